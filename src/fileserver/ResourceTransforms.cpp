@@ -1,0 +1,109 @@
+#include "fileserver/ResourceTransforms.h"
+
+#include <openssl/evp.h>
+
+#include <bit>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// Words are little-endian in every file whatever the host order; memcpy keeps the
+// access legal for unaligned buffers and compiles to a plain load on x86.
+std::uint32_t LoadWord(const unsigned char* p) {
+    std::uint32_t word;
+    std::memcpy(&word, p, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap32(word);
+    return word;
+}
+
+void StoreWord(unsigned char* p, std::uint32_t word) {
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap32(word);
+    std::memcpy(p, &word, sizeof word);
+}
+
+void XorWords(unsigned char* bytes, std::size_t length, const std::array<std::uint32_t, 4>& mask) {
+    const std::size_t words = length / 4;
+    std::size_t i = 0;
+    // Four words at a time so the mask index is constant inside the loop body.
+    for (; i + 4 <= words; i += 4) {
+        unsigned char* p = bytes + i * 4;
+        StoreWord(p, LoadWord(p) ^ mask[0]);
+        StoreWord(p + 4, LoadWord(p + 4) ^ mask[1]);
+        StoreWord(p + 8, LoadWord(p + 8) ^ mask[2]);
+        StoreWord(p + 12, LoadWord(p + 12) ^ mask[3]);
+    }
+    for (; i < words; ++i) StoreWord(bytes + i * 4, LoadWord(bytes + i * 4) ^ mask[i % 4]);
+}
+
+const EVP_CIPHER* CipherForKey(std::size_t keyLength) {
+    switch (keyLength) {
+        case 16: return EVP_aes_128_ecb();
+        case 24: return EVP_aes_192_ecb();
+        case 32: return EVP_aes_256_ecb();
+        default: return nullptr;
+    }
+}
+
+struct CipherContextDeleter {
+    void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
+};
+
+// Runs the block cipher over the whole blocks of input into output in one library
+// call, so the library's vectorised AES path sees the whole buffer at once.
+bool RunEcb(const unsigned char* input, std::size_t blockBytes, const char* keyText, bool encrypt,
+            unsigned char* output) {
+    const std::size_t keyLength = std::strlen(keyText);
+    const EVP_CIPHER* cipher = CipherForKey(keyLength);
+    if (cipher == nullptr) return false;
+    if (blockBytes == 0) return true;
+    std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter> context(EVP_CIPHER_CTX_new());
+    if (!context) return false;
+    const auto* key = reinterpret_cast<const unsigned char*>(keyText);
+    if (EVP_CipherInit_ex(context.get(), cipher, nullptr, key, nullptr, encrypt ? 1 : 0) != 1) return false;
+    // The frame format has no padding: every whole block is data, nothing is stripped.
+    EVP_CIPHER_CTX_set_padding(context.get(), 0);
+    // EVP lengths are int; the frame's length is an int too, so one call covers it.
+    int written = 0;
+    if (EVP_CipherUpdate(context.get(), output, &written, input, static_cast<int>(blockBytes)) != 1) return false;
+    int finalWritten = 0;
+    if (EVP_CipherFinal_ex(context.get(), output + written, &finalWritten) != 1) return false;
+    return static_cast<std::size_t>(written + finalWritten) == blockBytes;
+}
+
+bool ValidFrameArguments(const void* input, int length, const char* keyText, void* output) {
+    return input != nullptr && keyText != nullptr && output != nullptr && length >= 0 &&
+           CipherForKey(std::strlen(keyText)) != nullptr;
+}
+
+}  // namespace
+
+int ScrambleWords(void* buffer, int length) {
+    if (buffer == nullptr) return -1;
+    if (length < 4) return 0;
+    XorWords(static_cast<unsigned char*>(buffer), static_cast<std::size_t>(length), kScrambleTable);
+    return length / 4;
+}
+
+int DecryptGameFrame(const void* input, int length, const char* keyText, void* output) {
+    if (!ValidFrameArguments(input, length, keyText, output)) return -1;
+    const auto* in = static_cast<const unsigned char*>(input);
+    auto* out = static_cast<unsigned char*>(output);
+    const std::size_t size = static_cast<std::size_t>(length);
+    const std::size_t blockBytes = size - size % 16;
+    if (!RunEcb(in, blockBytes, keyText, false, out)) return -1;
+    if (out + blockBytes != in + blockBytes) std::memmove(out + blockBytes, in + blockBytes, size - blockBytes);
+    XorWords(out, size, kFrameMask);
+    return length;
+}
+
+int EncryptGameFrame(const void* input, int length, const char* keyText, void* output) {
+    if (!ValidFrameArguments(input, length, keyText, output)) return -1;
+    const auto* in = static_cast<const unsigned char*>(input);
+    auto* out = static_cast<unsigned char*>(output);
+    const std::size_t size = static_cast<std::size_t>(length);
+    if (out != in) std::memmove(out, in, size);
+    XorWords(out, size, kFrameMask);
+    const std::size_t blockBytes = size - size % 16;
+    return RunEcb(out, blockBytes, keyText, true, out) ? length : -1;
+}
