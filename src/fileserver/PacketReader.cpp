@@ -4,7 +4,7 @@
 #include <cstring>
 
 PacketReader::PacketReader(const std::uint8_t* begin, const std::uint8_t* end)
-    : begin_(begin), end_(end < begin ? begin : end), cursor_(begin) {}
+    : end_(end < begin ? begin : end), cursor_(begin) {}
 
 std::uint32_t PacketReader::ReadU32() {
     const std::size_t take = std::min<std::size_t>(4, Remaining());

@@ -18,7 +18,6 @@ public:
     std::size_t Remaining() const { return static_cast<std::size_t>(end_ - cursor_); }
 
 private:
-    const std::uint8_t* begin_;
     const std::uint8_t* end_;
     const std::uint8_t* cursor_;
 };

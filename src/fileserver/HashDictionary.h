@@ -1,0 +1,25 @@
+#pragma once
+// The process-wide hash dictionary: resource name -> expected check value of
+// the plain file. Written on the UI thread before the movie is served, only
+// read afterwards, so it has no lock.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace launcher {
+
+using HashDictionaryMap = std::map<std::string, std::int32_t, std::less<>>;
+
+// Adds the records of a dictionary file image (u8 name length, name bytes,
+// int32 little-endian value; no header) to map. A name already present keeps
+// its value; a record cut short by the end of the data ends the parse.
+// Returns the number of records read.
+std::size_t ParseHashDictionary(const std::uint8_t* data, std::size_t size, HashDictionaryMap& map);
+
+HashDictionaryMap& GlobalHashDictionary();
+// The value recorded for name, 0 when the name is absent.
+std::int32_t LookupHashDictionary(std::string_view name);
+
+}  // namespace launcher
