@@ -11,23 +11,4 @@ bool AppendHashDictionaryRecord(std::string& out, std::string_view name, std::in
     return true;
 }
 
-DecodedHashDictionary DecodeHashDictionary(const void* data, std::size_t size) {
-    DecodedHashDictionary result;
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    std::size_t offset = 0;
-    while (bytes != nullptr && offset < size) {
-        const std::size_t nameLength = bytes[offset];
-        if (size - offset < 1 + nameLength + 4) break;
-        const unsigned char* value = bytes + offset + 1 + nameLength;
-        const std::uint32_t bits = static_cast<std::uint32_t>(value[0]) | static_cast<std::uint32_t>(value[1]) << 8 |
-                                   static_cast<std::uint32_t>(value[2]) << 16 |
-                                   static_cast<std::uint32_t>(value[3]) << 24;
-        result.records.push_back(
-            {std::string(reinterpret_cast<const char*>(bytes + offset + 1), nameLength), static_cast<std::int32_t>(bits)});
-        offset += 1 + nameLength + 4;
-    }
-    result.consumed = offset;
-    return result;
-}
-
 }  // namespace launcher

@@ -51,16 +51,14 @@ struct CipherContextDeleter {
 
 // Runs the block cipher over the whole blocks of input into output in one library
 // call, so the library's vectorised AES path sees the whole buffer at once.
-bool RunEcb(const unsigned char* input, std::size_t blockBytes, const char* keyText, bool encrypt,
+bool RunEcb(const unsigned char* input, std::size_t blockBytes, const void* key, std::size_t keyLength, bool encrypt,
             unsigned char* output) {
-    const std::size_t keyLength = std::strlen(keyText);
     const EVP_CIPHER* cipher = CipherForKey(keyLength);
     if (cipher == nullptr) return false;
     if (blockBytes == 0) return true;
     std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter> context(EVP_CIPHER_CTX_new());
     if (!context) return false;
-    const auto* key = reinterpret_cast<const unsigned char*>(keyText);
-    if (EVP_CipherInit_ex(context.get(), cipher, nullptr, key, nullptr, encrypt ? 1 : 0) != 1) return false;
+    if (EVP_CipherInit_ex(context.get(), cipher, nullptr, static_cast<const unsigned char*>(key), nullptr, encrypt ? 1 : 0) != 1) return false;
     // The frame format has no padding: every whole block is data, nothing is stripped.
     EVP_CIPHER_CTX_set_padding(context.get(), 0);
     // EVP lengths are int; the frame's length is an int too, so one call covers it.
@@ -71,9 +69,9 @@ bool RunEcb(const unsigned char* input, std::size_t blockBytes, const char* keyT
     return static_cast<std::size_t>(written + finalWritten) == blockBytes;
 }
 
-bool ValidFrameArguments(const void* input, int length, const char* keyText, void* output) {
-    return input != nullptr && keyText != nullptr && output != nullptr && length >= 0 &&
-           CipherForKey(std::strlen(keyText)) != nullptr;
+bool ValidFrameArguments(const void* input, int length, const void* key, std::size_t keyLength, void* output) {
+    return input != nullptr && key != nullptr && output != nullptr && length >= 0 &&
+           CipherForKey(keyLength) != nullptr;
 }
 
 }  // namespace
@@ -85,25 +83,35 @@ int ScrambleWords(void* buffer, int length) {
     return length / 4;
 }
 
-int DecryptGameFrame(const void* input, int length, const char* keyText, void* output) {
-    if (!ValidFrameArguments(input, length, keyText, output)) return -1;
+int DecryptGameFrameWithKey(const void* input, int length, const void* key, std::size_t keyLength, void* output) {
+    if (!ValidFrameArguments(input, length, key, keyLength, output)) return -1;
     const auto* in = static_cast<const unsigned char*>(input);
     auto* out = static_cast<unsigned char*>(output);
     const std::size_t size = static_cast<std::size_t>(length);
     const std::size_t blockBytes = size - size % 16;
-    if (!RunEcb(in, blockBytes, keyText, false, out)) return -1;
-    if (out + blockBytes != in + blockBytes) std::memmove(out + blockBytes, in + blockBytes, size - blockBytes);
+    if (!RunEcb(in, blockBytes, key, keyLength, false, out)) return -1;
+    if (out != in) std::memmove(out + blockBytes, in + blockBytes, size - blockBytes);
     XorWords(out, size, kFrameMask);
     return length;
 }
 
-int EncryptGameFrame(const void* input, int length, const char* keyText, void* output) {
-    if (!ValidFrameArguments(input, length, keyText, output)) return -1;
+int EncryptGameFrameWithKey(const void* input, int length, const void* key, std::size_t keyLength, void* output) {
+    if (!ValidFrameArguments(input, length, key, keyLength, output)) return -1;
     const auto* in = static_cast<const unsigned char*>(input);
     auto* out = static_cast<unsigned char*>(output);
     const std::size_t size = static_cast<std::size_t>(length);
     if (out != in) std::memmove(out, in, size);
     XorWords(out, size, kFrameMask);
     const std::size_t blockBytes = size - size % 16;
-    return RunEcb(out, blockBytes, keyText, true, out) ? length : -1;
+    return RunEcb(out, blockBytes, key, keyLength, true, out) ? length : -1;
+}
+
+int DecryptGameFrame(const void* input, int length, const char* keyText, void* output) {
+    if (keyText == nullptr) return -1;
+    return DecryptGameFrameWithKey(input, length, keyText, std::strlen(keyText), output);
+}
+
+int EncryptGameFrame(const void* input, int length, const char* keyText, void* output) {
+    if (keyText == nullptr) return -1;
+    return EncryptGameFrameWithKey(input, length, keyText, std::strlen(keyText), output);
 }

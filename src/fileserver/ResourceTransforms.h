@@ -3,6 +3,7 @@
 // of every cached resource file, and the game frame cipher (AES-ECB plus a word mask).
 // Both are pure functions of their arguments and safe on any thread.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 // XORed over words 0, 1, 2, ... in turn by ScrambleWords. Every cache writer and
@@ -35,3 +36,8 @@ int DecryptGameFrame(const void* input, int length, const char* keyText, void* o
 // The exact inverse of DecryptGameFrame (mask, then AES-ECB encryption of the whole
 // blocks, tail left masked), used by the operator tool to produce frame files.
 int EncryptGameFrame(const void* input, int length, const char* keyText, void* output);
+
+// The same two transforms with the key given as bytes, for keys that are not text
+// (a key text is the same call with its strlen bytes).
+int DecryptGameFrameWithKey(const void* input, int length, const void* key, std::size_t keyLength, void* output);
+int EncryptGameFrameWithKey(const void* input, int length, const void* key, std::size_t keyLength, void* output);
