@@ -1,0 +1,51 @@
+// The disk writer: stores the bodies of delivered, successful transfers that asked to be
+// kept, then destroys them.
+#include "http/HttpClientState.h"
+#include "http/ResponseFileWriter.h"
+
+#include <chrono>
+
+namespace launcher {
+namespace {
+
+constexpr auto kIdleWait = std::chrono::milliseconds(5000);
+
+}  // namespace
+
+void RunDiskWriter(HttpClientState& state)
+{
+    if (!ExchangeFlag(state.writerRunning, 0, 1))
+        return;
+    state.writerEvent.Set();
+
+    ResponseList local;
+    while (state.stopFlag.load() == 0) {
+        if (local.Count() == 0) {
+            orblib::sync::lock::CLockGuard guard(&state.writerLock);
+            for (int32_t i = 0; i < state.writerQueue.Count(); ++i)
+                local.Add(state.writerQueue[i]);
+            state.writerQueue.SetCount(0);
+        }
+        if (local.Count() == 0) {
+            state.writerWake.WaitFor(kIdleWait);
+            state.writerWake.Reset();
+            continue;
+        }
+        // The dispatcher queues in reverse, so walking backwards writes in arrival order.
+        for (int32_t i = local.Count() - 1; i >= 0; --i) {
+            CCurlHttpResponse* response = local[i];
+            // A file that cannot be stored is simply not cached; the next request for it
+            // fetches it again.
+            SaveScrambledBody(response->request->savePath, response->body);
+            DestroyResponse(response);
+        }
+        local.SetCount(0);
+    }
+
+    for (int32_t i = 0; i < local.Count(); ++i)
+        DestroyResponse(local[i]);
+    ExchangeFlag(state.writerRunning, 1, 0);
+    state.writerEvent.Set();
+}
+
+}  // namespace launcher

@@ -1,0 +1,39 @@
+#pragma once
+// A manual-reset event: stays signalled until reset, wakes every waiter.
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace launcher {
+
+class ManualResetEvent {
+public:
+    void Set()
+    {
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            signalled_ = true;
+        }
+        changed_.notify_all();
+    }
+
+    void Reset()
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        signalled_ = false;
+    }
+
+    // True when the event was (or became) signalled within the time.
+    bool WaitFor(std::chrono::milliseconds timeout)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, timeout, [this] { return signalled_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool signalled_ = false;
+};
+
+}  // namespace launcher
