@@ -1,0 +1,38 @@
+#include "web/WebSchemes.h"
+
+#include <QSet>
+#include <QWebEngineUrlScheme>
+
+namespace launcher {
+namespace {
+
+QSet<QString>& RegisteredSchemes() {
+    static QSet<QString> schemes;
+    return schemes;
+}
+
+}  // namespace
+
+QStringList DefaultCaptureSchemes() { return {QStringLiteral("client")}; }
+
+void RegisterWebSchemes(const QStringList& schemes) {
+    auto& registered = RegisteredSchemes();
+    if (!registered.isEmpty()) return;
+    for (const QString& name : schemes) {
+        const QString lower = name.toLower();
+        if (lower.isEmpty() || registered.contains(lower)) continue;
+        // Path syntax keeps "loadgame|http://..." as one opaque path, so pages can
+        // write such addresses without the engine rejecting them as malformed hosts.
+        QWebEngineUrlScheme scheme(lower.toLatin1());
+        scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+        scheme.setFlags(QWebEngineUrlScheme::LocalScheme);
+        QWebEngineUrlScheme::registerScheme(scheme);
+        registered.insert(lower);
+    }
+}
+
+bool IsCaptureScheme(const QString& scheme) {
+    return RegisteredSchemes().contains(scheme.toLower());
+}
+
+}  // namespace launcher

@@ -1,0 +1,19 @@
+#pragma once
+// Pages start the game by navigating to addresses such as "client://loadgame|http://...",
+// which the engine's URL parser rejects unless the scheme is known to it. Schemes can only
+// be registered before the QApplication exists, so main() calls this first.
+#include <QStringList>
+
+namespace launcher {
+
+// The schemes registered by default: the one of the packaged game header.
+QStringList DefaultCaptureSchemes();
+
+// Registers each scheme with path syntax (the text after the colon stays untouched).
+// Call once, before the QApplication is constructed; later calls do nothing.
+void RegisterWebSchemes(const QStringList& schemes = DefaultCaptureSchemes());
+
+// True when the scheme was registered by RegisterWebSchemes.
+bool IsCaptureScheme(const QString& scheme);
+
+}  // namespace launcher
