@@ -1,0 +1,87 @@
+import flash.Lib;
+import flash.events.Event;
+import flash.events.IOErrorEvent;
+import flash.events.ProgressEvent;
+import flash.events.SecurityErrorEvent;
+import flash.external.ExternalInterface;
+import flash.net.Socket;
+import flash.utils.ByteArray;
+import flash.utils.Endian;
+
+/**
+ * A small game client: it registers the two functions the launcher calls, reports
+ * every call back through JsCallClient command 5 (accepted, no effect), announces
+ * itself with an fscommand and, when its parameters name a socket endpoint, sends
+ * one framed request there and reports the answer's bytes.
+ *
+ * Reports: JsCallClient("5", tag, detail...), tags "ready", "init", "client",
+ * "socket" (hex bytes read back) and "socket-error".
+ */
+class ClientMovie {
+  static var socket:Socket;
+  static var received:ByteArray = new ByteArray();
+  static var expected:Int = 0;
+
+  static function main() {
+    var g = Lib.current.graphics;
+    g.beginFill(0x2255aa);
+    g.drawRect(0, 0, 320, 240);
+    g.endFill();
+    g.beginFill(0xffcc00);
+    g.drawCircle(160, 120, 60);
+    g.endFill();
+
+    ExternalInterface.addCallback("_InitGameParams", function(params:Dynamic) {
+      report(["init", Std.string(params)]);
+    });
+    ExternalInterface.addCallback("ClientCallJs", Reflect.makeVarArgs(function(args:Array<Dynamic>) {
+      report(["client", args.map(Std.string).join(",")]);
+      return "handled";
+    }));
+
+    report(["ready"]);
+    Lib.fscommand("ready", "callbacks");
+
+    var params:Dynamic = Lib.current.loaderInfo.parameters;
+    if (params.socketHost != null && params.socketPort != null) {
+      openSocket(Std.string(params.socketHost), Std.parseInt(Std.string(params.socketPort)),
+        params.socketPayload != null ? Std.string(params.socketPayload) : "ping");
+    }
+  }
+
+  static function report(parts:Array<String>) {
+    var args:Array<Dynamic> = ["JsCallClient", "5"];
+    for (p in parts) args.push(p);
+    Reflect.callMethod(ExternalInterface, Reflect.field(ExternalInterface, "call"), args);
+  }
+
+  // Frame: 32-bit little-endian payload length, then the payload bytes.
+  static function openSocket(host:String, port:Int, payload:String) {
+    socket = new Socket();
+    socket.endian = Endian.LITTLE_ENDIAN;
+    socket.addEventListener(Event.CONNECT, function(_) {
+      var body = new ByteArray();
+      body.writeUTFBytes(payload);
+      socket.writeUnsignedInt(body.length);
+      socket.writeBytes(body);
+      socket.flush();
+      expected = 4 + body.length;
+    });
+    socket.addEventListener(ProgressEvent.SOCKET_DATA, function(_) {
+      socket.readBytes(received, received.length, socket.bytesAvailable);
+      if (expected > 0 && Std.int(received.length) >= expected) {
+        var hex = new StringBuf();
+        for (i in 0...received.length) hex.add(StringTools.hex(received[i], 2));
+        report(["socket", hex.toString().toLowerCase()]);
+        socket.close();
+      }
+    });
+    socket.addEventListener(IOErrorEvent.IO_ERROR, function(e:IOErrorEvent) {
+      report(["socket-error", e.text]);
+    });
+    socket.addEventListener(SecurityErrorEvent.SECURITY_ERROR, function(e:SecurityErrorEvent) {
+      report(["socket-error", e.text]);
+    });
+    socket.connect(host, port);
+  }
+}
