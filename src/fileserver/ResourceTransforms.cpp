@@ -2,38 +2,35 @@
 
 #include <openssl/evp.h>
 
-#include <bit>
 #include <cstring>
 #include <memory>
 
 namespace {
 
-// Words are little-endian in every file whatever the host order; memcpy keeps the
-// access legal for unaligned buffers and compiles to a plain load on x86.
-std::uint32_t LoadWord(const unsigned char* p) {
-    std::uint32_t word;
-    std::memcpy(&word, p, sizeof word);
-    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap32(word);
-    return word;
-}
-
-void StoreWord(unsigned char* p, std::uint32_t word) {
-    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap32(word);
-    std::memcpy(p, &word, sizeof word);
-}
-
+// Words are little-endian in every file whatever the host order. The four mask words
+// are laid out once as their 16 little-endian bytes; XOR works byte by byte, so the
+// buffer can then be XORed 8 bytes at a time with that pattern on any host, and the
+// compiler turns the loop into wide vector operations.
 void XorWords(unsigned char* bytes, std::size_t length, const std::array<std::uint32_t, 4>& mask) {
-    const std::size_t words = length / 4;
+    unsigned char pattern[16];
+    for (std::size_t i = 0; i < 16; ++i) pattern[i] = static_cast<unsigned char>(mask[i / 4] >> (8 * (i % 4)));
+    std::uint64_t low;
+    std::uint64_t high;
+    std::memcpy(&low, pattern, 8);
+    std::memcpy(&high, pattern + 8, 8);
+    const std::size_t wordBytes = length / 4 * 4;  // only whole words change
     std::size_t i = 0;
-    // Four words at a time so the mask index is constant inside the loop body.
-    for (; i + 4 <= words; i += 4) {
-        unsigned char* p = bytes + i * 4;
-        StoreWord(p, LoadWord(p) ^ mask[0]);
-        StoreWord(p + 4, LoadWord(p + 4) ^ mask[1]);
-        StoreWord(p + 8, LoadWord(p + 8) ^ mask[2]);
-        StoreWord(p + 12, LoadWord(p + 12) ^ mask[3]);
+    for (; i + 16 <= wordBytes; i += 16) {
+        std::uint64_t first;
+        std::uint64_t second;
+        std::memcpy(&first, bytes + i, 8);
+        std::memcpy(&second, bytes + i + 8, 8);
+        first ^= low;
+        second ^= high;
+        std::memcpy(bytes + i, &first, 8);
+        std::memcpy(bytes + i + 8, &second, 8);
     }
-    for (; i < words; ++i) StoreWord(bytes + i * 4, LoadWord(bytes + i * 4) ^ mask[i % 4]);
+    for (; i < wordBytes; ++i) bytes[i] ^= pattern[i % 16];
 }
 
 const EVP_CIPHER* CipherForKey(std::size_t keyLength) {
