@@ -15,6 +15,15 @@ void StartupMessage(const char* text) { launcher::ShowMessageBox(text, kStartupF
 // The running executable; /proc keeps it readable even after the file is renamed.
 constexpr const char* kOwnExecutable = "/proc/self/exe";
 
+// Any format Qt reads; a null image when the bytes are not a picture.
+QImage DecodePicture(const std::vector<uint8_t>& bytes) {
+    QImage decoded;
+    if (bytes.empty() || !decoded.loadFromData(bytes.data(), static_cast<int>(bytes.size()))) {
+        return QImage();
+    }
+    return decoded.convertToFormat(QImage::Format_ARGB32);
+}
+
 }  // namespace
 
 LauncherConfig::LauncherConfig() {
@@ -69,31 +78,24 @@ bool LauncherConfig::ReadPackageEntry(const char* entryName,
     return launcher::ReadZipEntry(zip_, entryName, content);
 }
 
+bool LauncherConfig::ReadPictureEntry(const char* entryName, std::vector<uint8_t>& bytes) const {
+    if (ReadPackageEntry(entryName, bytes)) return true;
+    StartupMessage("读取图片失败");
+    return false;
+}
+
 bool LauncherConfig::LoadPackageImage(const char* entryName, QImage& image) const {
     std::vector<uint8_t> bytes;
-    if (!ReadPackageEntry(entryName, bytes)) {
-        StartupMessage("读取图片失败");
-        return false;
-    }
-    QImage decoded;
-    if (bytes.empty() || !decoded.loadFromData(bytes.data(), static_cast<int>(bytes.size()))) {
-        return false;
-    }
-    image = decoded.convertToFormat(QImage::Format_ARGB32);
+    if (!ReadPictureEntry(entryName, bytes)) return false;
+    QImage decoded = DecodePicture(bytes);
+    if (decoded.isNull()) return false;
+    image = std::move(decoded);
     return true;
 }
 
 bool LauncherConfig::LoadPackageGdiImage(const char* entryName, QImage& image) const {
     std::vector<uint8_t> bytes;
-    if (!ReadPackageEntry(entryName, bytes)) {
-        StartupMessage("读取图片失败");
-        return false;
-    }
-    QImage decoded;
-    if (!bytes.empty() && decoded.loadFromData(bytes.data(), static_cast<int>(bytes.size()))) {
-        image = decoded.convertToFormat(QImage::Format_ARGB32);
-    } else {
-        image = QImage();
-    }
+    if (!ReadPictureEntry(entryName, bytes)) return false;
+    image = DecodePicture(bytes);
     return true;
 }

@@ -113,6 +113,8 @@ public:
 
 private:
     void ClosePackage();
+    // Reads a picture's bytes; a missing entry shows "读取图片失败".
+    bool ReadPictureEntry(const char* entryName, std::vector<uint8_t>& bytes) const;
     bool ReadFlag(const char* key) const;
     void ReadLinks(int32_t count);
     void ReadMenus(int32_t count);
