@@ -16,7 +16,7 @@ using namespace testing_support;
 TEST(MemoryZipTest, WrittenArchiveReadsBackInPython) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const std::vector<ZipEntrySpec> entries = {
+    const std::vector<TestZipEntry> entries = {
         {"config/cg.txt", "[global]\nlinkCount=1\n", true},
         {"config/raw.bin", std::string("\0\1\2stored", 9), false},
         {"config/empty.txt", "", true},

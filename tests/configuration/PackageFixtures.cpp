@@ -10,7 +10,7 @@
 
 namespace testing_support {
 
-std::string MakeZipWithPython(const std::vector<ZipEntrySpec>& entries,
+std::string MakeZipWithPython(const std::vector<TestZipEntry>& entries,
                               const std::string& workDir) {
     static const char* kScript = R"(
 import sys, zipfile

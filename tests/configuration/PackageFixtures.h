@@ -10,14 +10,14 @@
 
 namespace testing_support {
 
-struct ZipEntrySpec {
+struct TestZipEntry {
     std::string name;
     std::string content;
     bool deflate = true;
 };
 
 // Archive bytes made by Python's zipfile from the entries; empty on failure.
-std::string MakeZipWithPython(const std::vector<ZipEntrySpec>& entries, const std::string& workDir);
+std::string MakeZipWithPython(const std::vector<TestZipEntry>& entries, const std::string& workDir);
 
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);

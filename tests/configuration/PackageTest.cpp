@@ -27,7 +27,7 @@ protected:
         return dir_.filePath(QString::fromStdString(name)).toStdString();
     }
 
-    std::string Zip(const std::vector<ZipEntrySpec>& entries) {
+    std::string Zip(const std::vector<TestZipEntry>& entries) {
         std::string zip = MakeZipWithPython(entries, dir_.path().toStdString());
         EXPECT_FALSE(zip.empty()) << "python3 zipfile failed";
         return zip;
@@ -40,7 +40,7 @@ protected:
         return path;
     }
 
-    std::vector<ZipEntrySpec> StandardEntries() const {
+    std::vector<TestZipEntry> StandardEntries() const {
         return {{"config/cg.txt", "\xEF\xBB\xBF[global]\nlinkCount=1\n", true},
                 {"config/stored.bin", std::string("raw\0bytes", 9), false},
                 {"config/deflated.txt", std::string(5000, 'z') + "end", true},
