@@ -232,6 +232,12 @@ TEST_F(ToolPackTest, InspectReportsWhatStartUpWouldShow) {
     const ToolRun unpacked = RunTool({"inspect", launcher_});
     EXPECT_EQ(unpacked.exitCode, 1);
     EXPECT_EQ(unpacked.err, "没有附加配置文件,请打包配置文件\n");
+
+    for (const QString& notAFile : {Path("no-such-exe"), dir_.path()}) {
+        const ToolRun run = RunTool({"inspect", notAFile});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find("cannot read"), std::string::npos) << run.err;
+    }
 }
 
 TEST_F(ToolPackTest, FailedPackLeavesNoOutput) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,7 +13,6 @@
 #include "ToolCommands.h"
 #include "configuration/LauncherConfig.h"
 #include "configuration/MessageBox.h"
-#include "configuration/PathUtils.h"
 #include "configuration/TextConvert.h"
 
 namespace {
@@ -145,7 +145,8 @@ int RunInspectCommand(const ToolArgs& args) {
         return 2;
     }
     const std::string& exe = args[0];
-    if (!FileExists(QString::fromStdString(exe).toStdU16String())) {
+    // Start-up cannot run from a file it cannot open, so this is the tool's own error.
+    if (!QFileInfo(QString::fromStdString(exe)).isFile()) {
         std::fprintf(stderr, "launcher-tool inspect: cannot read %s\n", exe.c_str());
         return 1;
     }
