@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <string_view>
 
 #include "configuration/LauncherConfig.h"
 #include "configuration/MessageBox.h"
@@ -29,6 +31,31 @@ void CopyText(char (&field)[N], const char* value) {
     field[length] = '\0';
 }
 
+// SimpleIni reads a header line without "]" as the start of a section whose name runs
+// on into the following lines, so the keys below it would be lost; in cg.txt such a
+// line is simply ignored and the keys stay in the section before it.
+std::string DropUnclosedSectionHeaders(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    size_t pos = 0;
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        result.append(text.substr(0, 3));
+        pos = 3;
+    }
+    while (pos < text.size()) {
+        size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(pos, end - pos);
+        const size_t first = line.find_first_not_of(" \t");
+        const bool unclosedHeader = first != std::string_view::npos && line[first] == '[' &&
+                                    line.find(']', first) == std::string_view::npos;
+        if (!unclosedHeader) result.append(line);
+        if (end < text.size()) result.push_back(text[end]);
+        pos = end + 1;
+    }
+    return result;
+}
+
 }  // namespace
 
 bool LauncherConfig::LoadIniFromPackage(const char* entryName) {
@@ -48,7 +75,8 @@ bool LauncherConfig::LoadIniFromText(std::string_view text) {
     ini_.Reset();
     ini_.SetUnicode(true);
     // The document keeps its own copy of the text.
-    return ini_.LoadData(text.data(), text.size()) >= SI_OK;
+    const std::string cleaned = DropUnclosedSectionHeaders(text);
+    return ini_.LoadData(cleaned.data(), cleaned.size()) >= SI_OK;
 }
 
 const char* LauncherConfig::GetString(const char* section, const char* key,

@@ -215,6 +215,14 @@ const ConfigCase kCases[] = {
          EXPECT_EQ(std::strlen(c.notityTitle), 61u);  // "a" + 20 characters of 3 bytes
          EXPECT_TRUE(IsValidUtf8(c.notityTitle));
      }},
+    {"UnclosedHeaderLineIgnored",
+     "\xEF\xBB\xBF[global]\nlinkCount=1\n  [broken header\naesKey=0123456789abcdef\n"
+     "[link1\r\ntitle=kept\n[link1]\nurl=http://l/ ] [\n",
+     true, nullptr, nullptr,
+     [](const LauncherConfig& c) {
+         EXPECT_STREQ(c.title, "kept");
+         EXPECT_STREQ(c.links[0].url, "http://l/ ] [");
+     }},
     {"KeysOutsideSectionsAndBadLinesIgnored",
      "linkCount=0\n=novalue\n[global]\nlinkCount=1\njustakey\naesKey=0123456789abcdef\n"
      "title=a=b\n",
