@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <tinyxml.h>
 
@@ -58,6 +59,25 @@ class ExactWhiteSpace {
  private:
   bool saved_;
 };
+
+// Callers put argument texts in unescaped (game parameters with "&" among them);
+// TinyXML drops a bare "&", so every "&" that does not start a character or
+// predefined entity reference becomes "&amp;" first.
+QByteArray EscapeBareAmpersands(const QByteArray& text) {
+  static const QRegularExpression reference(
+      QStringLiteral("^&(amp|lt|gt|quot|apos|#[0-9]+|#x[0-9A-Fa-f]+);"));
+  QByteArray out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' &&
+        !reference.match(QString::fromLatin1(text.mid(i, 16))).hasMatch()) {
+      out += "&amp;";
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -117,7 +137,7 @@ QString BuildInvokeXml(const QString& name, const QJsonArray& arguments) {
 std::optional<InvokeRequest> ParseInvokeXml(const QString& request) {
   ExactWhiteSpace exact;
   TiXmlDocument document;
-  document.Parse(request.toUtf8().constData(), nullptr, TIXML_ENCODING_UTF8);
+  document.Parse(EscapeBareAmpersands(request.toUtf8()).constData(), nullptr, TIXML_ENCODING_UTF8);
   if (document.Error()) return std::nullopt;
   const TiXmlElement* invoke = document.FirstChildElement("invoke");
   if (!invoke) return std::nullopt;

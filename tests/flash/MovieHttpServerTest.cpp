@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "platform/movie/MovieHttpServer.h"
+
+namespace {
+
+using launcher::MovieHttpServer;
+
+TEST(MovieHttpServer, ServesEngineFilesAndPublishedDocumentsOnly) {
+  QTemporaryDir root;
+  ASSERT_TRUE(root.isValid());
+  QDir(root.path()).mkdir("engine");
+  const QString engine = root.filePath("engine");
+  QFile script(QDir(engine).filePath("ruffle.js"));
+  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+  script.write("// engine");
+  script.close();
+  QFile secret(root.filePath("secret.txt"));
+  ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+  secret.write("secret");
+  secret.close();
+
+  MovieHttpServer server(engine);
+  const QString movie = server.Publish("FWS movie", "application/x-shockwave-flash");
+
+  auto ok = server.Answer("GET", "/ruffle/ruffle.js");
+  EXPECT_EQ(ok.status, 200);
+  EXPECT_EQ(ok.body, "// engine");
+  EXPECT_TRUE(ok.contentType.startsWith("text/javascript"));
+
+  auto published = server.Answer("GET", movie.toUtf8());
+  EXPECT_EQ(published.status, 200);
+  EXPECT_EQ(published.body, "FWS movie");
+  EXPECT_EQ(server.Answer("GET", movie.toUtf8() + "?x=1").status, 200);
+
+  const struct {
+    QByteArray method;
+    QByteArray path;
+    int status;
+  } refused[] = {
+      {"GET", "/ruffle/../secret.txt", 404},
+      {"GET", "/ruffle/%2e%2e/secret.txt", 404},
+      {"GET", "/ruffle/..%2fsecret.txt", 404},
+      {"GET", "/ruffle/", 404},
+      {"GET", "/ruffle/.hidden", 404},
+      {"GET", "/secret.txt", 404},
+      {"GET", "/d/0123456789abcdef0123456789abcdef", 404},
+      {"POST", "/ruffle/ruffle.js", 405},
+  };
+  for (const auto& r : refused)
+    EXPECT_EQ(server.Answer(r.method, r.path).status, r.status) << r.path.constData();
+
+  server.Withdraw(movie);
+  EXPECT_EQ(server.Answer("GET", movie.toUtf8()).status, 404);
+}
+
+TEST(MovieHttpServer, PublishedPathsAreUnguessable) {
+  MovieHttpServer server(QString{});
+  const QString a = server.Publish("a", "text/plain");
+  const QString b = server.Publish("b", "text/plain");
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a.size(), 3 + 32);
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+// The test movie on the real SWF engine in a real web view (offscreen).
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QWidget>
+
+#include "FlashTestSupport.h"
+#include "game/CShockwaveFlash.h"
+#include "game/LoadMovieFromMemory.h"
+#include "platform/movie/RuffleDirectory.h"
+#include "platform/movie/RuffleRuntime.h"
+
+namespace {
+
+constexpr int kStartTimeoutMs = 60000;
+constexpr int kEventTimeoutMs = 15000;
+
+QString Report(const QStringList& parts) {
+  QString xml = "<invoke name=\"JsCallClient\" returntype=\"xml\"><arguments><string>5</string>";
+  for (const QString& part : parts) xml += "<string>" + part + "</string>";
+  return xml + "</arguments></invoke>";
+}
+
+class SwfEngine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (launcher::FindRuffleDirectory().isEmpty()) GTEST_SKIP() << "SWF engine not installed";
+    movie_ = ReadFileBytes(QStringLiteral(LAUNCHER_TEST_MOVIE_DIR "/ClientMovie.swf"));
+    ASSERT_FALSE(movie_.isEmpty()) << "test movie missing";
+    dialog_.resize(400, 300);
+    connect();
+  }
+
+  void connect() {
+    QObject::connect(&flash_, &CShockwaveFlash::FlashCall,
+                     [this](const QString& request) { calls_ << request; });
+    QObject::connect(&flash_, &CShockwaveFlash::FSCommand, [this](const QString& c, const QString& a) {
+      commands_ << c + "|" + a;
+    });
+  }
+
+  // Loads the movie from a heap copy that is freed at once, as the game window does.
+  void LoadAndWaitReady(const QString& flashVars = {}) {
+    ASSERT_NE(flash_.Create("game", CShockwaveFlash::kStyleChild | CShockwaveFlash::kStyleVisible,
+                            QRect(0, 0, 320, 240), &dialog_, 170),
+              0);
+    ASSERT_EQ(flash_.Runtime()->RuntimeName(), "swf-engine");
+    flash_.SetFlashVars(flashVars);
+    dialog_.show();
+    auto copy = std::make_unique<QByteArray>(movie_);
+    ASSERT_TRUE(LoadMovieFromMemory(&flash_, copy->constData(), std::uint32_t(copy->size())));
+    copy.reset();
+    ASSERT_TRUE(WaitUntil([&] { return calls_.contains(Report({"ready"})) ||
+                                       flash_.Runtime()->RuntimeName() != "swf-engine"; },
+                          kStartTimeoutMs))
+        << "the movie never reported; calls: " << calls_.join('\n').toStdString();
+    ASSERT_EQ(flash_.Runtime()->RuntimeName(), "swf-engine") << "engine failed, placeholder took over";
+  }
+
+  bool WaitForCall(const QString& request) {
+    return WaitUntil([&] { return calls_.contains(request); }, kEventTimeoutMs);
+  }
+
+  QByteArray movie_;
+  QWidget dialog_;
+  CShockwaveFlash flash_;
+  QStringList calls_;
+  QStringList commands_;
+};
+
+TEST_F(SwfEngine, MovieTalksToTheHostBothWays) {
+  LoadAndWaitReady();
+  EXPECT_TRUE(flash_.IsPlaying());
+  EXPECT_TRUE(WaitUntil([&] { return commands_.contains("ready|callbacks"); }, kEventTimeoutMs))
+      << commands_.join('\n').toStdString();
+
+  // Game parameters go in unescaped, spacing and "&" intact.
+  const auto init = flash_.CallFunction(
+      "<invoke name=\"_InitGameParams\"><arguments><string>user=7&key=a  b</string></arguments></invoke>");
+  ASSERT_TRUE(init);
+  EXPECT_TRUE(WaitForCall(Report({"init", "user=7&amp;key=a  b"}))) << calls_.join('\n').toStdString();
+
+  const auto reply = flash_.CallFunction(
+      "<invoke name=\"ClientCallJs\"><arguments><string>2</string><string>10</string>"
+      "<string>20</string></arguments></invoke>");
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(*reply, "<string>handled</string>");
+  EXPECT_TRUE(WaitForCall(Report({"client", "2,10,20"}))) << calls_.join('\n').toStdString();
+
+  EXPECT_FALSE(flash_.CallFunction("<invoke name=\"NeverRegistered\"><arguments></arguments></invoke>"));
+  EXPECT_FALSE(flash_.CallFunction("not an invocation"));
+
+  flash_.Stop();
+  EXPECT_FALSE(flash_.IsPlaying());
+  flash_.Play();
+  EXPECT_TRUE(flash_.IsPlaying());
+
+  // Nothing of the movie reached the disk: not in temporary, cache or profile folders.
+  const QByteArray head = movie_.left(64);
+  QDirIterator files(FlashTestDiskRoot(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (files.hasNext()) {
+    const QString path = files.next();
+    EXPECT_FALSE(ReadFileBytes(path).contains(head)) << path.toStdString();
+  }
+}
+
+TEST_F(SwfEngine, MovieSocketReachesALoopbackServerThroughTheProxy) {
+  QTcpServer echo;
+  ASSERT_TRUE(echo.listen(QHostAddress::LocalHost, 0));
+  bool peerClosed = false;
+  QObject::connect(&echo, &QTcpServer::newConnection, [&] {
+    QTcpSocket* peer = echo.nextPendingConnection();
+    QObject::connect(peer, &QTcpSocket::readyRead, [peer] { peer->write(peer->readAll()); });
+    QObject::connect(peer, &QTcpSocket::disconnected, [&] { peerClosed = true; });
+  });
+
+  LoadAndWaitReady(QStringLiteral("socketHost=127.0.0.1&socketPort=%1&socketPayload=ping")
+                       .arg(echo.serverPort()));
+  // Frame: length 4, little-endian, then "ping", echoed back unchanged.
+  EXPECT_TRUE(WaitForCall(Report({"socket", "0400000070696e67"}))) << calls_.join('\n').toStdString();
+  // The movie closes its socket after the answer; the proxy closes the TCP side too.
+  EXPECT_TRUE(WaitUntil([&] { return peerClosed; }, kEventTimeoutMs));
+}
+
+}  // namespace
