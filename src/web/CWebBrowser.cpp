@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <QVBoxLayout>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineView>
 
 #include "web/CWebPage.h"
@@ -31,9 +32,15 @@ CWebBrowser::CWebBrowser(QWidget* parent) : QWidget(parent) {
     layout->setSpacing(0);
     layout->addWidget(view_);
     // Failed loads complete too (the engine shows its error page), so an owner waiting
-    // for the first document is never left waiting.
-    QObject::connect(page_, &QWebEnginePage::loadFinished, this, [this](bool) {
-        if (documentComplete_) documentComplete_(page_->url().toString());
+    // for the first document is never left waiting; stopped and refused navigations
+    // leave the document as it was and complete nothing.
+    QObject::connect(page_, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        const auto status = info.status();
+        if (status != QWebEngineLoadingInfo::LoadSucceededStatus &&
+            status != QWebEngineLoadingInfo::LoadFailedStatus) {
+            return;
+        }
+        if (documentComplete_) documentComplete_(info.url().toString());
     });
 }
 
@@ -55,7 +62,7 @@ bool CWebBrowser::Create(const QString& name, bool visible, const QRect& rect, Q
 void CWebBrowser::Navigate(const QString& url) {
     // The engine cannot load a header address; it reaches BeforeNavigate2 as given,
     // as a navigation the launcher starts itself would.
-    if (page_->IsGameHeaderText(url)) {
+    if (page_->IsCapturedText(url)) {
         page_->RaiseBeforeNavigate2(url.trimmed());
         return;
     }

@@ -1,8 +1,8 @@
 #pragma once
 // An embedded web page the launcher window places at a rectangle, navigates and listens
 // to. Navigation requests reach BeforeNavigate2 (which may cancel them) and finished
-// loads reach DocumentComplete. Addresses that start with the configured game header
-// are handed over exactly as the page wrote them, however the page navigates to them.
+// loads reach DocumentComplete. Addresses of the configured game header's scheme are
+// handed over exactly as the page wrote them, however the page navigates to them.
 #include <functional>
 #include <string>
 
@@ -40,8 +40,10 @@ public:
     void SetDocumentComplete(DocumentCompleteHandler handler);
     void SetNewWindow(NewWindowHandler handler);
 
-    // The address prefix whose exact text must reach BeforeNavigate2 (the launcher passes
-    // its gameheader, "client://loadgame|" when packaged). Applies to documents created
+    // The game header (the launcher passes its gameheader, "client://loadgame|" when
+    // packaged). Addresses of its scheme, when that scheme was registered before start-up
+    // (RegisterWebSchemes), reach BeforeNavigate2 as the page wrote them; the header
+    // inside an ordinary address reaches it unencoded. Applies to documents created
     // after the call. An empty header captures nothing.
     void SetGameHeader(const QString& header);
     QString GameHeader() const;

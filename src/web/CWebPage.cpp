@@ -2,18 +2,18 @@
 
 #include <QDesktopServices>
 #include <QWebEngineScript>
+#include <QWebEngineProfile>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlSchemeHandler>
 
 #include "web/HeaderCaptureScript.h"
+#include "web/NavigationText.h"
 #include "web/WebSchemes.h"
 
 namespace {
 
 const QString kCaptureScriptName = QStringLiteral("launcher-header-capture");
-
-// The text BeforeNavigate2 gets for an address the engine parsed: percent-encodings of
-// characters that need none are decoded, so a header inside a query stays findable.
-QString NavigationText(const QUrl& url) { return url.toString(QUrl::PrettyDecoded); }
 
 // Catches the first address a page wanted to open in a new window and hands it to the
 // browser, so pages never open windows of their own inside the launcher.
@@ -38,9 +38,29 @@ private:
     bool handled_ = false;
 };
 
+// Answers requests for header addresses that slip past the navigation check. Its
+// presence matters more than its answers: the engine lets pages navigate only to
+// schemes some handler serves, so without it a refused navigation would replace the
+// page with a blocked-address page instead of leaving it alone.
+class CCaptureSchemeHandler : public QWebEngineUrlSchemeHandler {
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+    void requestStarted(QWebEngineUrlRequestJob* job) override {
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+    }
+};
+
+void InstallCaptureSchemeHandlers(QWebEngineProfile* profile) {
+    for (const QString& scheme : launcher::RegisteredCaptureSchemes()) {
+        const QByteArray name = scheme.toLatin1();
+        if (profile->urlSchemeHandler(name)) continue;
+        profile->installUrlSchemeHandler(name, new CCaptureSchemeHandler(profile));
+    }
+}
+
 }  // namespace
 
-CWebPage::CWebPage(QObject* parent) : QWebEnginePage(parent) {}
+CWebPage::CWebPage(QObject* parent) : QWebEnginePage(parent) { InstallCaptureSchemeHandlers(profile()); }
 
 CWebPage::~CWebPage() = default;
 
@@ -55,24 +75,24 @@ void CWebPage::SetGameHeader(const QString& header) {
     headerScheme_ = launcher::HeaderScheme(header);
     QWebEngineScriptCollection& collection = scripts();
     for (const QWebEngineScript& old : collection.find(kCaptureScriptName)) collection.remove(old);
-    if (header.isEmpty()) return;
+    // A header of an ordinary scheme arrives through the ordinary navigation check.
+    if (!launcher::IsCaptureScheme(headerScheme_)) return;
     QWebEngineScript script;
     script.setName(kCaptureScriptName);
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     // The main world, because the script must wrap the very functions pages call.
     script.setWorldId(QWebEngineScript::MainWorld);
     script.setRunsOnSubFrames(true);
-    script.setSourceCode(launcher::HeaderCaptureScriptSource(header));
+    script.setSourceCode(launcher::HeaderCaptureScriptSource(headerScheme_));
     collection.insert(script);
 }
 
-bool CWebPage::IsCapturedAddress(const QUrl& url) const {
-    return !headerScheme_.isEmpty() && url.scheme().toLower() == headerScheme_ &&
-           launcher::IsCaptureScheme(headerScheme_);
-}
+bool CWebPage::IsCapturedAddress(const QUrl& url) const { return launcher::IsCaptureScheme(url.scheme()); }
 
-bool CWebPage::IsGameHeaderText(const QString& text) const {
-    return !gameHeader_.isEmpty() && text.trimmed().startsWith(gameHeader_);
+bool CWebPage::IsCapturedText(const QString& text) const {
+    if (!launcher::IsCaptureScheme(headerScheme_)) return false;
+    const QString prefix = headerScheme_ + u':';
+    return text.trimmed().left(prefix.size()).toLower() == prefix;
 }
 
 bool CWebPage::RaiseBeforeNavigate2(const QString& url) {
@@ -83,7 +103,7 @@ bool CWebPage::RaiseBeforeNavigate2(const QString& url) {
 
 void CWebPage::HandleNewWindow(const QUrl& url) {
     if (newWindow_ && *newWindow_) {
-        (*newWindow_)(NavigationText(url));
+        (*newWindow_)(launcher::NavigationText(url, gameHeader_));
         return;
     }
     // Only web addresses leave the launcher; a page must not start other programs.
@@ -95,13 +115,13 @@ bool CWebPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool) {
     // The engine cannot carry the exact text of a header address; the capture script
     // has reported it, and the address itself leads nowhere.
     if (IsCapturedAddress(url)) return false;
-    return !RaiseBeforeNavigate2(NavigationText(url));
+    return !RaiseBeforeNavigate2(launcher::NavigationText(url, gameHeader_));
 }
 
 void CWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
                                         int lineNumber, const QString& sourceId) {
     if (const auto report = launcher::ParseCaptureReport(message)) {
-        if (IsGameHeaderText(report->url)) RaiseBeforeNavigate2(report->url);
+        if (IsCapturedText(report->url)) RaiseBeforeNavigate2(report->url);
         return;
     }
     QWebEnginePage::javaScriptConsoleMessage(level, message, lineNumber, sourceId);

@@ -19,11 +19,12 @@ public:
     void SetGameHeader(const QString& header);
     const QString& GameHeader() const { return gameHeader_; }
 
-    // True when the address is one the engine cannot carry and the capture script
-    // reports instead (the header's own scheme, registered before start-up).
+    // True when the address has a scheme registered for capture: the engine cannot
+    // carry its text and nothing can load it; the capture script reports it instead.
     bool IsCapturedAddress(const QUrl& url) const;
-    // True when the text starts with the game header (ignoring surrounding blanks).
-    bool IsGameHeaderText(const QString& text) const;
+    // True when the text is an address of the header's scheme, which the capture script
+    // watches (surrounding blanks ignored, as the engine ignores them).
+    bool IsCapturedText(const QString& text) const;
 
     // Raises BeforeNavigate2 for an address; returns true when it was cancelled.
     bool RaiseBeforeNavigate2(const QString& url);

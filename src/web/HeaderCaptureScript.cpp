@@ -9,7 +9,7 @@
 namespace launcher {
 namespace {
 
-// Runs in every frame before any page script. Each way a page can start a navigation
+// Runs in every frame before any page script and watches the addresses of one scheme. Each way a page can start a navigation
 // is watched where its address is still the text the page wrote; the Navigation API's
 // navigate event confirms that the navigation really happens (the page did not prevent
 // it) and is the only witness of location assignments, which it sees normalised.
@@ -19,11 +19,11 @@ constexpr const char kScriptTemplate[] = R"JS(
 (function () {
   'use strict';
   const TOKEN = %1;
-  const HEADER = %2;
+  const PREFIX = %2;
   const log = console.log.bind(console);
   const report = (kind, url) => log(TOKEN + JSON.stringify({ kind: kind, url: url }));
   const trimmed = (text) => (typeof text === 'string' ? text.replace(/^[\s\u0000-\u001f]+|[\s\u0000-\u001f]+$/g, '') : '');
-  const isGame = (text) => trimmed(text).startsWith(HEADER);
+  const isGame = (text) => trimmed(text).slice(0, PREFIX.length).toLowerCase() === PREFIX;
 
   let pending = null;
   function propose(kind, raw, event) {
@@ -139,9 +139,10 @@ const QString& CaptureReportToken() {
     return token;
 }
 
-QString HeaderCaptureScriptSource(const QString& header) {
-    if (header.isEmpty()) return {};
-    return QString::fromUtf8(kScriptTemplate).arg(JsString(CaptureReportToken()), JsString(header));
+QString HeaderCaptureScriptSource(const QString& scheme) {
+    if (scheme.isEmpty()) return {};
+    return QString::fromUtf8(kScriptTemplate)
+        .arg(JsString(CaptureReportToken()), JsString(scheme.toLower() + u':'));
 }
 
 std::optional<CaptureReport> ParseCaptureReport(const QString& consoleMessage) {

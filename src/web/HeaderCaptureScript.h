@@ -10,8 +10,9 @@ namespace launcher {
 // The per-run random prefix of the script's reports; page output never starts with it.
 const QString& CaptureReportToken();
 
-// The script source for this header (empty header: an empty script).
-QString HeaderCaptureScriptSource(const QString& header);
+// The script that reports every address of this scheme a page navigates to, as the
+// page wrote it (empty scheme: an empty script).
+QString HeaderCaptureScriptSource(const QString& scheme);
 
 struct CaptureReport {
     QString kind;  // "link", "form", "open", "frame", "location"

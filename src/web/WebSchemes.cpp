@@ -25,11 +25,12 @@ void RegisterWebSchemes(const QStringList& schemes) {
         // write such addresses without the engine rejecting them as malformed hosts.
         QWebEngineUrlScheme scheme(lower.toLatin1());
         scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
-        scheme.setFlags(QWebEngineUrlScheme::LocalScheme);
         QWebEngineUrlScheme::registerScheme(scheme);
         registered.insert(lower);
     }
 }
+
+QStringList RegisteredCaptureSchemes() { return RegisteredSchemes().values(); }
 
 bool IsCaptureScheme(const QString& scheme) {
     return RegisteredSchemes().contains(scheme.toLower());

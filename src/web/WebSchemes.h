@@ -13,6 +13,9 @@ QStringList DefaultCaptureSchemes();
 // Call once, before the QApplication is constructed; later calls do nothing.
 void RegisterWebSchemes(const QStringList& schemes = DefaultCaptureSchemes());
 
+// The schemes registered by RegisterWebSchemes, lower-case.
+QStringList RegisteredCaptureSchemes();
+
 // True when the scheme was registered by RegisterWebSchemes.
 bool IsCaptureScheme(const QString& scheme);
 
