@@ -47,7 +47,10 @@ std::string FileUrl(int port, int index)
     return "http://127.0.0.1:" + std::to_string(port) + "/file/" + std::to_string(index);
 }
 
-Outcome FetchThroughClient(CCurlHttpClient& client, int port, int files)
+// With onWorker the callbacks run on the transfer worker as each batch ends, which
+// measures the batched transfers alone; otherwise the answers travel the usual way,
+// through the hand-over (at most every 100 ms) and DispatchResponses.
+Outcome FetchThroughClient(CCurlHttpClient& client, int port, int files, bool onWorker)
 {
     Counter counter;
     const auto begin = Clock::now();
@@ -56,6 +59,7 @@ Outcome FetchThroughClient(CCurlHttpClient& client, int port, int files)
         request->SetMethod(kHttpGet);
         request->SetUrl(FileUrl(port, i));
         request->SetSaveToFile(false);
+        request->SetCallOnWorker(onWorker);
         request->SetCallback(&counter, &CountResponse);
         client.AddRequest(request);
     }
@@ -76,71 +80,86 @@ size_t AppendSize(char*, size_t size, size_t count, void* total)
 }
 
 // Ten easy handles on one multi handle; a handle that finishes starts the next file at
-// once, so ten transfers are always in flight.
-Outcome FetchUnbatched(int port, int files)
-{
-    constexpr int kParallel = 10;
-    CURLM* multi = curl_multi_init();
-    CURLSH* share = curl_share_init();
-    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-    std::vector<CURL*> handles(kParallel);
-    std::vector<size_t> received(kParallel, 0);
-    int next = 0;
-    int succeeded = 0;
-    size_t bytes = 0;
-    auto startNext = [&](int slot) {
-        if (next >= files)
-            return;
-        CURL* handle = handles[static_cast<size_t>(slot)];
-        received[static_cast<size_t>(slot)] = 0;
-        curl_easy_setopt(handle, CURLOPT_URL, FileUrl(port, next++).c_str());
-        curl_easy_setopt(handle, CURLOPT_WRITEDATA, &received[static_cast<size_t>(slot)]);
-        curl_multi_add_handle(multi, handle);
-    };
-    for (int slot = 0; slot < kParallel; ++slot) {
-        CURL* handle = curl_easy_init();
-        handles[static_cast<size_t>(slot)] = handle;
-        curl_easy_setopt(handle, CURLOPT_SHARE, share);
-        curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &AppendSize);
-        curl_easy_setopt(handle, CURLOPT_PRIVATE, reinterpret_cast<void*>(intptr_t(slot)));
-    }
+// once, so ten transfers are always in flight. Kept for the whole run so that, like the
+// client, it reuses its connections from one round to the next.
+class UnbatchedFetcher {
+public:
+    static constexpr int kParallel = 10;
 
-    const auto begin = Clock::now();
-    for (int slot = 0; slot < kParallel; ++slot)
-        startNext(slot);
-    int running = 1;
-    int done = 0;
-    while (done < files) {
-        curl_multi_perform(multi, &running);
-        int queued = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
-            if (message->msg != CURLMSG_DONE)
-                continue;
-            CURL* handle = message->easy_handle;
-            void* slotPointer = nullptr;
-            curl_easy_getinfo(handle, CURLINFO_PRIVATE, &slotPointer);
-            const int slot = static_cast<int>(reinterpret_cast<intptr_t>(slotPointer));
-            long code = 0;
-            curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code);
-            if (message->data.result == CURLE_OK && code == 200)
-                ++succeeded;
-            bytes += received[static_cast<size_t>(slot)];
-            ++done;
-            curl_multi_remove_handle(multi, handle);
-            startNext(slot);
+    UnbatchedFetcher()
+        : multi_(curl_multi_init()), share_(curl_share_init()), handles_(kParallel),
+          received_(kParallel, 0)
+    {
+        curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+        for (int slot = 0; slot < kParallel; ++slot) {
+            CURL* handle = curl_easy_init();
+            handles_[Index(slot)] = handle;
+            curl_easy_setopt(handle, CURLOPT_SHARE, share_);
+            curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+            curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &AppendSize);
+            curl_easy_setopt(handle, CURLOPT_WRITEDATA, &received_[Index(slot)]);
+            curl_easy_setopt(handle, CURLOPT_PRIVATE, reinterpret_cast<void*>(intptr_t(slot)));
         }
-        if (done < files)
-            curl_multi_poll(multi, nullptr, 0, 100, nullptr);
     }
-    const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    ~UnbatchedFetcher()
+    {
+        for (CURL* handle : handles_)
+            curl_easy_cleanup(handle);
+        curl_share_cleanup(share_);
+        curl_multi_cleanup(multi_);
+    }
 
-    for (CURL* handle : handles)
-        curl_easy_cleanup(handle);
-    curl_share_cleanup(share);
-    curl_multi_cleanup(multi);
-    return {seconds, succeeded, bytes};
-}
+    Outcome Fetch(int port, int files)
+    {
+        int next = 0;
+        int succeeded = 0;
+        int done = 0;
+        size_t bytes = 0;
+        auto startNext = [&](int slot) {
+            if (next >= files)
+                return;
+            CURL* handle = handles_[Index(slot)];
+            received_[Index(slot)] = 0;
+            curl_easy_setopt(handle, CURLOPT_URL, FileUrl(port, next++).c_str());
+            curl_multi_add_handle(multi_, handle);
+        };
+        const auto begin = Clock::now();
+        for (int slot = 0; slot < kParallel; ++slot)
+            startNext(slot);
+        while (done < files) {
+            int running = 0;
+            curl_multi_perform(multi_, &running);
+            int queued = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+                if (message->msg != CURLMSG_DONE)
+                    continue;
+                CURL* handle = message->easy_handle;
+                void* slotPointer = nullptr;
+                curl_easy_getinfo(handle, CURLINFO_PRIVATE, &slotPointer);
+                const int slot = static_cast<int>(reinterpret_cast<intptr_t>(slotPointer));
+                long code = 0;
+                curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code);
+                if (message->data.result == CURLE_OK && code == 200)
+                    ++succeeded;
+                bytes += received_[Index(slot)];
+                ++done;
+                curl_multi_remove_handle(multi_, handle);
+                startNext(slot);
+            }
+            if (done < files)
+                curl_multi_poll(multi_, nullptr, 0, 100, nullptr);
+        }
+        return {std::chrono::duration<double>(Clock::now() - begin).count(), succeeded, bytes};
+    }
+
+private:
+    static size_t Index(int slot) { return static_cast<size_t>(slot); }
+
+    CURLM* multi_;
+    CURLSH* share_;
+    std::vector<CURL*> handles_;
+    std::vector<size_t> received_;
+};
 
 void Print(const char* name, const Outcome& outcome, int files)
 {
@@ -192,27 +211,34 @@ int main(int argc, char** argv)
     std::printf("%d files of %zu bytes from 127.0.0.1, best of %d rounds each\n", files, fileSize,
                 rounds);
     // Warm both sides up (connections, DNS cache), then alternate the measured rounds.
-    FetchUnbatched(port, 20);
-    FetchThroughClient(*client, port, 20);
+    UnbatchedFetcher unbatched;
+    unbatched.Fetch(port, 20);
+    FetchThroughClient(*client, port, 20, false);
     Outcome bestUnbatched;
     Outcome bestClient;
+    Outcome bestOnWorker;
+    auto keepBest = [](Outcome& best, const Outcome& outcome, int round) {
+        if (round == 0 || outcome.seconds < best.seconds)
+            best = outcome;
+    };
     for (int round = 0; round < rounds; ++round) {
-        const Outcome unbatched = FetchUnbatched(port, files);
-        const Outcome batched = FetchThroughClient(*client, port, files);
-        if (round == 0 || unbatched.seconds < bestUnbatched.seconds)
-            bestUnbatched = unbatched;
-        if (round == 0 || batched.seconds < bestClient.seconds)
-            bestClient = batched;
+        keepBest(bestUnbatched, unbatched.Fetch(port, files), round);
+        keepBest(bestClient, FetchThroughClient(*client, port, files, false), round);
+        keepBest(bestOnWorker, FetchThroughClient(*client, port, files, true), round);
     }
     Print("libcurl multi, unbatched", bestUnbatched, files);
-    Print("CCurlHttpClient, batched", bestClient, files);
-    std::printf("ratio (client / unbatched): %.1f %%\n",
+    Print("client, dispatched", bestClient, files);
+    Print("client, callbacks on worker", bestOnWorker, files);
+    std::printf("ratio dispatched / unbatched: %.1f %%\n",
                 100.0 * bestUnbatched.seconds / bestClient.seconds);
+    std::printf("ratio on worker / unbatched:  %.1f %%\n",
+                100.0 * bestUnbatched.seconds / bestOnWorker.seconds);
 
     CCurlHttpClient::Shutdown();
     curl_global_cleanup();
     server.stop();
     serving.join();
-    const bool complete = bestUnbatched.succeeded == files && bestClient.succeeded == files;
+    const bool complete = bestUnbatched.succeeded == files && bestClient.succeeded == files &&
+                          bestOnWorker.succeeded == files;
     return complete ? 0 : 1;
 }
