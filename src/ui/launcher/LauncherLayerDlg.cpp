@@ -1,0 +1,47 @@
+#include "ui/launcher/LauncherLayerDlg.h"
+
+#include <QKeyEvent>
+
+#include "ui/launcher/LauncherAppServices.h"
+#include "ui/launcher/LauncherControlDlg.h"
+#include "ui/launcher/LauncherRules.h"
+
+using namespace launcher;
+
+CLauncherLayerDlg::CLauncherLayerDlg(QImage background, QWidget* parent,
+                                     ILauncherAppServices& appServices)
+    : CLayerDialog(std::move(background), parent), services(appServices) {
+    setObjectName("launcherLayer");
+}
+
+CLauncherLayerDlg::~CLauncherLayerDlg() = default;
+
+CLauncherControlDlg* CLauncherLayerDlg::LauncherControls() const {
+    return static_cast<CLauncherControlDlg*>(ControlDialog());
+}
+
+CControlDialog* CLauncherLayerDlg::MakeControlDialog() {
+    auto* controls = new CLauncherControlDlg(services, this);
+    controls->SetLayerWindow(this);
+    setWindowFlag(Qt::WindowMinimizeButtonHint, true);
+    // The dialog is shown even when its set-up stopped early.
+    controls->OnInitDialog();
+    return controls;
+}
+
+bool CLauncherLayerDlg::ShowAllowed() {
+    if (!services.StartedWithArgument()) return true;
+    // Started with an argument (as the session autostart does): wait in the tray.
+    if (LauncherControls()) LauncherControls()->EnterTray();
+    return false;
+}
+
+void CLauncherLayerDlg::keyPressEvent(QKeyEvent* event) {
+    // Enter and Esc never confirm or cancel the launcher.
+    if (ClassifyLauncherKey(event->key(), event->modifiers(), !event->text().isEmpty()) ==
+        KeyAction::kNoDialogKey) {
+        event->ignore();
+        return;
+    }
+    CLayerDialog::keyPressEvent(event);
+}

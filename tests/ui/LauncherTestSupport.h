@@ -1,0 +1,77 @@
+#pragma once
+// Packaged executables for the launcher and application tests: a real ELF image with
+// a skin archive appended, a scripted message-box seam and fake application services.
+#include <map>
+#include <string>
+#include <vector>
+
+#include <QImage>
+#include <QTemporaryDir>
+
+#include "configuration/LauncherConfig.h"
+#include "configuration/MessageBox.h"
+#include "ui/launcher/LauncherAppServices.h"
+
+namespace guitest {
+
+QByteArray PngBytes(const QImage& image);
+
+// entries: archive entry name -> content. Writes /bin/true followed by the archive to
+// path and returns true on success.
+bool WritePackagedExecutable(const std::string& path, const std::map<std::string, QByteArray>& entries);
+
+// A cg.txt text with a BOM: [global] holding the given lines, then the link sections.
+struct TestLink {
+    int type;
+    int x, y, width, height;
+    std::string url;  // empty: no url key
+};
+QByteArray MakeConfigText(const std::vector<std::string>& globalLines, const std::vector<TestLink>& links);
+
+// Records each message box and answers with the next scripted answer (OK when the
+// script has run out). Restores the previous handler when destroyed.
+class ScriptedMessageBoxes {
+public:
+    ScriptedMessageBoxes();
+    ~ScriptedMessageBoxes();
+    struct Shown {
+        QString text;
+        QString caption;
+        unsigned flags;
+    };
+    std::vector<int> answers;
+    std::vector<Shown> shown;
+    bool Saw(const QString& text) const;
+
+private:
+    launcher::MessageBoxHandler previous;
+};
+
+class FakeAppServices : public launcher::ILauncherAppServices {
+public:
+    explicit FakeAppServices(const LauncherConfig& config) : config(config) {}
+    const LauncherConfig& Configuration() const override { return config; }
+    void SetGameAddress(const std::string& address) override { gameAddress = address; }
+    int RunLoadingThenGame() override {
+        ++loadingRuns;
+        return 0;
+    }
+    bool StartedWithArgument() const override { return startedWithArgument; }
+    void SetStartedWithArgument(bool value) override { startedWithArgument = value; }
+    std::string ExecutableBaseName() const override { return "Launcher"; }
+
+    const LauncherConfig& config;
+    std::string gameAddress;
+    int loadingRuns = 0;
+    bool startedWithArgument = false;
+};
+
+// A packaged launcher opened and loaded as start-up does.
+struct PackagedConfig {
+    QTemporaryDir dir;
+    std::string executable;
+    LauncherConfig config;
+    bool Load(const std::map<std::string, QByteArray>& entries);
+};
+
+}  // namespace guitest
