@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QWidget>
 
 #include "FlashTestSupport.h"
@@ -65,6 +66,29 @@ TEST_F(PlaceholderControl, BrokenBytesStillLoadAndSayWhy) {
   auto* placeholder = static_cast<launcher::PlaceholderRuntime*>(flash.Runtime());
   EXPECT_FALSE(placeholder->Header().valid);
   EXPECT_TRUE(placeholder->Facts().join('\n').contains("Not a playable SWF"));
+}
+
+TEST_F(PlaceholderControl, RuntimeThatCannotStartIsReplacedInPlace) {
+  QWidget dialog;
+  CShockwaveFlash flash;
+  ASSERT_NE(flash.Create("", CShockwaveFlash::kStyleChild | CShockwaveFlash::kStyleVisible,
+                         QRect(5, 6, 70, 80), &dialog, 170),
+            0);
+  const std::uint8_t movie[] = {'F', 'W', 'S', 10, 21, 0, 0, 0, 0x78, 0x00, 0x05, 0x5f, 0x00, 0x00,
+                                0x0f, 0xa0, 0x00, 0x00, 0x18, 0x01, 0x00};
+  ASSERT_TRUE(LoadMovieFromMemory(&flash, movie, sizeof movie));
+  flash.Stop();
+  QPointer<launcher::MovieRuntime> failed = flash.Runtime();
+  emit failed->StartFailed("engine gone");
+  ASSERT_TRUE(WaitUntil([&] { return failed.isNull(); }, 5000));
+
+  auto* replacement = static_cast<launcher::PlaceholderRuntime*>(flash.Runtime());
+  ASSERT_NE(replacement, nullptr);
+  EXPECT_EQ(flash.Window()->geometry(), QRect(5, 6, 70, 80));
+  EXPECT_EQ(flash.Window()->parentWidget(), &dialog);
+  EXPECT_FALSE(flash.IsPlaying());
+  EXPECT_EQ(replacement->Movie(), QByteArray(reinterpret_cast<const char*>(movie), sizeof movie));
+  EXPECT_TRUE(replacement->Facts().join('\n').contains("engine gone"));
 }
 
 TEST(ShockwaveFlash, NeedsAParentAndAWindow) {

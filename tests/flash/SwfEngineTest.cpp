@@ -79,18 +79,31 @@ TEST_F(SwfEngine, MovieTalksToTheHostBothWays) {
   EXPECT_TRUE(WaitUntil([&] { return commands_.contains("ready|callbacks"); }, kEventTimeoutMs))
       << commands_.join('\n').toStdString();
 
-  // Game parameters go in unescaped, spacing and "&" intact.
+  // Game parameters go in unescaped, spacing and "&" intact. The movie's report of
+  // them is answered from inside the event handler, as the game window answers its
+  // identity request.
+  std::optional<QString> reply;
+  QObject::connect(&flash_, &CShockwaveFlash::FlashCall, [&](const QString& request) {
+    if (request == Report({"init", "user=7&amp;key=a  b"}) && !reply) {
+      reply = flash_.CallFunction(
+          "<invoke name=\"ClientCallJs\"><arguments><string>2</string><string>10</string>"
+          "<string>20</string></arguments></invoke>");
+    }
+  });
   const auto init = flash_.CallFunction(
       "<invoke name=\"_InitGameParams\"><arguments><string>user=7&key=a  b</string></arguments></invoke>");
   ASSERT_TRUE(init);
-  EXPECT_TRUE(WaitForCall(Report({"init", "user=7&amp;key=a  b"}))) << calls_.join('\n').toStdString();
-
-  const auto reply = flash_.CallFunction(
-      "<invoke name=\"ClientCallJs\"><arguments><string>2</string><string>10</string>"
-      "<string>20</string></arguments></invoke>");
+  ASSERT_TRUE(WaitForCall(Report({"init", "user=7&amp;key=a  b"}))) << calls_.join('\n').toStdString();
+  ASSERT_TRUE(WaitForCall(Report({"client", "2,10,20"}))) << calls_.join('\n').toStdString();
   ASSERT_TRUE(reply);
   EXPECT_EQ(*reply, "<string>handled</string>");
-  EXPECT_TRUE(WaitForCall(Report({"client", "2,10,20"}))) << calls_.join('\n').toStdString();
+
+  // Names that are no script identifiers reach the host as written.
+  EXPECT_EQ(flash_.CallFunction("<invoke name=\"ClientCallJs\"><arguments><string>call</string>"
+                                "<string>!2</string></arguments></invoke>"),
+            "<string>called</string>");
+  EXPECT_TRUE(WaitForCall("<invoke name=\"!2\" returntype=\"xml\"><arguments></arguments></invoke>"))
+      << calls_.join('\n').toStdString();
 
   EXPECT_FALSE(flash_.CallFunction("<invoke name=\"NeverRegistered\"><arguments></arguments></invoke>"));
   EXPECT_FALSE(flash_.CallFunction("not an invocation"));

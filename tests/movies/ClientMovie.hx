@@ -15,7 +15,8 @@ import flash.utils.Endian;
  * one framed request there and reports the answer's bytes.
  *
  * Reports: JsCallClient("5", tag, detail...), tags "ready", "init", "client",
- * "socket" (hex bytes read back) and "socket-error".
+ * "socket" (hex bytes read back) and "socket-error". ClientCallJs("call", name)
+ * instead calls the function name with no arguments.
  */
 class ClientMovie {
   static var socket:Socket;
@@ -35,6 +36,11 @@ class ClientMovie {
       report(["init", Std.string(params)]);
     });
     ExternalInterface.addCallback("ClientCallJs", Reflect.makeVarArgs(function(args:Array<Dynamic>) {
+      // ("call", name): calls out under any name, as a launcher movie does ("!2", "quit").
+      if (args.length == 2 && args[0] == "call") {
+        ExternalInterface.call(Std.string(args[1]));
+        return "called";
+      }
       report(["client", args.map(Std.string).join(",")]);
       return "handled";
     }));

@@ -4,13 +4,30 @@
 
 namespace launcher {
 
-void RuffleBridge::started() { runtime_.OnStarted(); }
-void RuffleBridge::failed(const QString& reason) { runtime_.OnFailed(reason); }
-void RuffleBridge::flashCall(const QString& name, const QString& argumentsJson) {
-  runtime_.OnFlashCall(name, argumentsJson);
+// Page messages arrive inside a task of the browser engine, where a nested event
+// loop does not run further engine tasks. Owners may call back into the movie from
+// their event handlers (which waits in a nested loop), so every message is
+// delivered a moment later from the plain event loop, in the order it came.
+void RuffleBridge::started() {
+  QMetaObject::invokeMethod(&runtime_, [runtime = &runtime_] { runtime->OnStarted(); },
+                            Qt::QueuedConnection);
 }
+
+void RuffleBridge::failed(const QString& reason) {
+  QMetaObject::invokeMethod(&runtime_, [runtime = &runtime_, reason] { runtime->OnFailed(reason); },
+                            Qt::QueuedConnection);
+}
+
+void RuffleBridge::flashCall(const QString& name, const QString& argumentsJson) {
+  QMetaObject::invokeMethod(
+      &runtime_, [runtime = &runtime_, name, argumentsJson] { runtime->OnFlashCall(name, argumentsJson); },
+      Qt::QueuedConnection);
+}
+
 void RuffleBridge::fsCommand(const QString& command, const QString& args) {
-  emit runtime_.FSCommand(command, args);
+  QMetaObject::invokeMethod(
+      &runtime_, [runtime = &runtime_, command, args] { emit runtime->FSCommand(command, args); },
+      Qt::QueuedConnection);
 }
 
 }  // namespace launcher
