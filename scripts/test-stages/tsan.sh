@@ -7,6 +7,7 @@ cd "$(dirname "$0")/../.."
 # "<test folder under tests/> <test target>" per suite.
 TSAN_SUITES=(
   "orblib orblib_tests"
+  "workbuffers workbuffers_tests"
   "http http_tests"
 )
 

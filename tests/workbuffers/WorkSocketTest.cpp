@@ -6,7 +6,9 @@
 #include <atomic>
 #include <cerrno>
 #include <poll.h>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -277,5 +279,37 @@ TEST_F(WorkSocketTest, BaseConnectionDiscardsWhatItReceives)
         pair.PeerSend(std::string(3000, 'z'));
         socket.Run();
         EXPECT_LE(socket.ReceiveBuffer()->length + socket.ProcessingBuffer()->length, 3000);
+    }
+}
+
+TEST_F(WorkSocketTest, PacketsHandedInFromAnotherThreadAllArriveInOrder)
+{
+    Pair<FramedSocket> pair;
+    FramedSocket& socket = pair.connection;
+    constexpr uint32_t kPackets = 2000;
+    std::atomic<bool> done{false};
+    std::thread producer([&] {
+        for (uint32_t i = 0; i < kPackets; ++i) {
+            CDataPacket* packet = socket.AllocPacket();
+            packet->WriteU32(i);
+            socket.SendPacket(packet);
+        }
+        done = true;
+    });
+
+    std::string received;
+    for (int pass = 0; pass < 10'000'000; ++pass) {
+        const bool finished = done.load();
+        socket.SendPending();
+        received += pair.PeerDrain();
+        if (finished && socket.QueuedPacketCount() == 0)
+            break;
+    }
+    producer.join();
+    ASSERT_EQ(received.size(), kPackets * 4);
+    for (uint32_t i = 0; i < kPackets; ++i) {
+        uint32_t value = 0;
+        std::memcpy(&value, received.data() + 4 * i, 4);
+        ASSERT_EQ(value, i);
     }
 }
