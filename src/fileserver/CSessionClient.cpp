@@ -1,0 +1,243 @@
+#include "fileserver/CSessionClient.h"
+
+#include "fileserver/CSessionServer.h"
+#include "fileserver/HashDictionary.h"
+#include "fileserver/ResourceCache.h"
+#include "fileserver/ResourceName.h"
+#include "fileserver/ResourceTransforms.h"
+#include "fileserver/SessionProtocol.h"
+#include "http/CCurlHttpClient.h"
+#include "orblib/Clock.h"
+#include "orblib/Log.h"
+#include "orblib/stream/CFileStream.h"
+#include "orblib/string/TextConversion.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace proto = launcher::protocol;
+
+namespace {
+
+constexpr std::size_t kSessionRootUnits = 255;
+constexpr std::size_t kSessionBaseBytes = 255;
+constexpr std::size_t kFileBlock = 1024;
+constexpr std::size_t kScrambledHead = 256;
+
+std::u16string Wide(std::string_view text) { return orblib::string::Utf8ToUtf16(text); }
+
+// Cuts UTF-8 text to at most maxBytes without splitting a character.
+std::string_view CutUtf8(std::string_view text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) return text;
+    std::size_t cut = maxBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut);
+}
+
+// Cuts UTF-8 text so that its UTF-16 form has at most maxUnits units.
+std::string_view CutToUnits(std::string_view text, std::size_t maxUnits) {
+    std::size_t units = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        const std::size_t need = len == 4 ? 2 : 1;
+        if (units + need > maxUnits) break;
+        units += need;
+        i = std::min(text.size(), i + len);
+    }
+    return text.substr(0, i);
+}
+
+std::uint32_t Now32() { return static_cast<std::uint32_t>(orblib::GetTickCount64ms()); }
+
+}  // namespace
+
+CSessionClient::CSessionClient(CSessionServer* owner, int acceptedHandle, const sockaddr_in* peer) : server(owner) {
+    AdoptConnection(acceptedHandle, peer);
+}
+
+CSessionClient::~CSessionClient() {
+    // Closing here, while this object is still whole, lets OnDisconnected run.
+    Close();
+}
+
+void CSessionClient::OnDisconnected() {
+    disconnectTime = orblib::GetTickCount64ms();
+    server->OnSessionDisconnected();
+}
+
+void CSessionClient::OnRun() {
+    const std::uint64_t now = orblib::GetTickCount64ms();
+    if (now >= nextTrimTime) {
+        Trim();
+        nextTrimTime = now + kTrimIntervalMs;
+    }
+}
+
+bool CSessionClient::CheckHandshake(std::uint32_t value) { return value == proto::kClientHandshake; }
+
+void CSessionClient::OnHandshake() {
+    const std::u16string root = Wide(localRoot);
+    orblib::Log(orblib::kLogInfo, u"连接新的客户端,localddr=%s", root.c_str());
+    CDataPacket* packet = AllocPacket();
+    packet->WriteU32(proto::kServerHandshake);
+    SendPacket(packet);
+}
+
+void CSessionClient::OnPacket(std::uint8_t command, PacketReader& reader) {
+    if (command == proto::kCommandSetAddresses)
+        HandleSetAddresses(reader);
+    else if (command == proto::kCommandGetFile)
+        HandleGetFile(reader);
+}
+
+CDataPacket* CSessionClient::NewPacket(std::uint8_t command) {
+    CDataPacket* packet = AllocPacket();
+    packet->WriteU32(proto::kPacketMagic);
+    packet->WriteU32(0);  // body length, set by FinishPacket
+    packet->WriteByte(command);
+    return packet;
+}
+
+void CSessionClient::FinishPacket(CDataPacket* packet) {
+    const auto bodyLength = static_cast<std::uint32_t>(packet->dataEnd - packet->storageBegin - proto::kFrameHeaderSize);
+    auto* field = reinterpret_cast<std::uint8_t*>(packet->storageBegin) + 4;
+    for (int i = 0; i < 4; ++i) field[i] = static_cast<std::uint8_t>(bodyLength >> (8 * i));
+    SendPacket(packet);
+}
+
+void CSessionClient::SetLocalRoot(std::string_view path) {
+    localRoot.assign(CutToUnits(path, kSessionRootUnits - 1));
+    if (!localRoot.empty() && localRoot.back() != '/') localRoot.push_back('/');
+}
+
+void CSessionClient::SetResourceBase(std::string_view text) {
+    resourceBase.assign(CutUtf8(text, kSessionBaseBytes - 1));
+    if (!resourceBase.empty() && resourceBase.back() != '/') resourceBase.push_back('/');
+}
+
+void CSessionClient::HandleSetAddresses(PacketReader& reader) {
+    char buffer[proto::kRootBufferSize];
+    reader.ReadString(buffer, sizeof buffer);
+    const std::string root(buffer);
+    const auto root16 = launcher::Utf8ToUtf16(root);
+    // A root the movie names is used for reading and writing files, so it must
+    // lie inside the cache folder the launcher chose.
+    if (!root16 || root16->size() + 1 > static_cast<std::size_t>(proto::kMaxRootUnits) ||
+        !server->IsAllowedLocalRoot(root)) {
+        orblib::Log(orblib::kLogInfo, u"地址设置error");
+        return;
+    }
+    orblib::Log(orblib::kLogInfo, u"本地地址设置为%s", root16->c_str());
+    SetLocalRoot(root);
+
+    reader.ReadString(buffer, sizeof buffer);
+    const std::string base(buffer);
+    const std::u16string base16 = Wide(base);
+    if (base16.size() + 1 > static_cast<std::size_t>(proto::kMaxRootUnits)) {
+        orblib::Log(orblib::kLogError, u"资源地址设置error");
+        return;
+    }
+    orblib::Log(orblib::kLogInfo, u"资源地址设置为%s", base16.c_str());
+    SetResourceBase(base);
+}
+
+void CSessionClient::HandleGetFile(PacketReader& reader) {
+    const std::uint32_t echo1 = reader.ReadU32();
+    const std::uint32_t echo2 = reader.ReadU32();
+    const std::uint32_t echo3 = reader.ReadU32();
+    char echoBuffer[proto::kEchoTextBufferSize];
+    char nameBuffer[proto::kNameBufferSize];
+    reader.ReadString(echoBuffer, sizeof echoBuffer);
+    int nameBytes = 0;
+    reader.ReadString(nameBuffer, sizeof nameBuffer, &nameBytes);
+    const std::string echoText(echoBuffer);
+    // Every byte received counts, so that a zero byte inside the name is seen.
+    const std::string name(nameBuffer, static_cast<std::size_t>(nameBytes));
+
+    if (!launcher::IsConfinedResourceName(name)) {
+        const std::string address = resourceBase + std::string(nameBuffer);
+        orblib::Log(orblib::kLogError, u"refused file name %hs", nameBuffer);
+        SendFileAnswer(true, 0, nullptr, address, echoText, echo1, echo2, echo3);
+        return;
+    }
+    // Without a cache folder nothing is read or written: the file is only fetched.
+    const std::string cachePath = localRoot.empty() ? std::string() : localRoot + name;
+    if (!cachePath.empty() && AnswerFromCache(name, cachePath, echoText, echo1, echo2, echo3)) return;
+    RequestRemoteFile(name, cachePath, echoText, echo1, echo2, echo3);
+}
+
+bool CSessionClient::AnswerFromCache(const std::string& name, const std::string& cachePath,
+                                     const std::string& echoText, std::uint32_t echo1, std::uint32_t echo2,
+                                     std::uint32_t echo3) {
+    const auto expected = static_cast<std::uint32_t>(launcher::LookupHashDictionary(name));
+    if (ComputeCheckValue(cachePath, nullptr, 0, true) != expected) return false;
+
+    const std::u16string path16 = Wide(cachePath);
+    orblib::stream::CFileStream file(path16.c_str(), orblib::stream::kFileRead | orblib::stream::kFileShareRead);
+    const std::int64_t size = file.GetSize();
+    if (size < 0 || size > 0xFFFFFFFFll) return false;
+    std::string content(static_cast<std::size_t>(size), '\0');
+    std::size_t got = 0;
+    while (got < content.size()) {
+        const std::int64_t n = file.Read(content.data() + got, static_cast<std::int64_t>(std::min(kFileBlock, content.size() - got)));
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    // A file cut short since its check must not yield an answer whose size field
+    // disagrees with its bytes: fetch it instead.
+    if (got != content.size()) return false;
+    ScrambleWords(content.data(), static_cast<int>(std::min(content.size(), kScrambledHead)));
+
+    SendFileAnswer(false, static_cast<std::uint32_t>(content.size()), content.data(), {}, echoText, echo1, echo2,
+                   echo3);
+    return true;
+}
+
+void CSessionClient::RequestRemoteFile(const std::string& name, const std::string& cachePath,
+                                       const std::string& echoText, std::uint32_t echo1, std::uint32_t echo2,
+                                       std::uint32_t echo3) {
+    const std::u16string localName16 = Wide(name);
+    orblib::Log(orblib::kLogInfo, u"gets file %s,tick=%u", localName16.c_str(), Now32());
+    CCurlHttpClient* client = CCurlHttpClient::GetInstance();
+    if (!client) return;
+    auto* request = new CCurlHttpRequest();
+    request->SetMethod(kHttpGet);
+    request->SetUrl(resourceBase + name);
+    const std::u16string savePath = Wide(cachePath);
+    // A cut path would store the file under another name; such a file is only fetched.
+    if (cachePath.empty() || savePath.size() > kMaxSavePathLength)
+        request->SetSaveToFile(false);
+    else
+        request->SetSavePath(savePath);
+    request->SetContext(sessionId, echoText, echo1, echo2, echo3);
+    request->SetCallback(server, &CSessionServer::OnRemoteFileDone);
+    client->AddRequest(request);
+}
+
+void CSessionClient::SendRemoteFile(bool failed, const std::u16string& cachePath, const std::string& address,
+                                    const char* body, int length, const std::string& echoText, std::uint32_t echo1,
+                                    std::uint32_t echo2, std::uint32_t echo3) {
+    orblib::Log(orblib::kLogInfo, u"get file from remote %s,tick=%u,usetime=%d", cachePath.c_str(), Now32(), 0);
+    SendFileAnswer(failed, static_cast<std::uint32_t>(std::max(length, 0)), body, address, echoText, echo1, echo2,
+                   echo3);
+}
+
+void CSessionClient::SendFileAnswer(bool failed, std::uint32_t size, const char* content, const std::string& address,
+                                    const std::string& echoText, std::uint32_t echo1, std::uint32_t echo2,
+                                    std::uint32_t echo3) {
+    CDataPacket* packet = NewPacket(proto::kCommandGetFile);
+    packet->WriteU32(echo1);
+    packet->WriteU32(echo2);
+    packet->WriteU32(echo3);
+    packet->WriteString(echoText.c_str(), -1);
+    packet->WriteByte(failed ? 1 : 0);
+    packet->WriteU32(size);
+    if (!failed) {
+        if (size > 0) packet->WriteBytes(content, size);
+    } else {
+        packet->WriteString(address.c_str(), -1);
+    }
+    FinishPacket(packet);
+}

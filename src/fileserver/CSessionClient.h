@@ -1,0 +1,62 @@
+#pragma once
+// One movie connection: the handshake values, command 1 (set addresses) and
+// command 2 (get file) with its cache lookup and remote fetch.
+#include "fileserver/CCustomJXServerClientSocket.h"
+
+#include <netinet/in.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class CSessionServer;
+
+class CSessionClient : public CCustomJXServerClientSocket {
+public:
+    static constexpr std::uint64_t kTrimIntervalMs = 60000;
+
+    CSessionClient(CSessionServer* owner, int acceptedHandle, const sockaddr_in* peer);
+    ~CSessionClient() override;
+
+    void OnDisconnected() override;
+    void OnRun() override;
+    void OnPacket(std::uint8_t command, PacketReader& reader) override;
+    bool CheckHandshake(std::uint32_t value) override;
+    void OnHandshake() override;
+
+    CDataPacket* NewPacket(std::uint8_t command);
+    void FinishPacket(CDataPacket* packet);
+
+    // UTF-8 paths with '/' separators; a non-empty root gets a trailing '/'.
+    void SetLocalRoot(std::string_view path);
+    void SetResourceBase(std::string_view text);
+    const std::string& LocalRoot() const { return localRoot; }
+    const std::string& ResourceBase() const { return resourceBase; }
+
+    void HandleSetAddresses(PacketReader& reader);
+    void HandleGetFile(PacketReader& reader);
+    void SendRemoteFile(bool failed, const std::u16string& cachePath, const std::string& address, const char* body,
+                        int length, const std::string& echoText, std::uint32_t echo1, std::uint32_t echo2,
+                        std::uint32_t echo3);
+
+    std::int32_t sessionId = 0;
+    std::uint64_t DisconnectTime() const { return disconnectTime; }
+
+protected:
+    CSessionServer* server;
+    std::uint64_t disconnectTime = 0;
+    std::uint64_t nextTrimTime = 0;
+    std::string localRoot;
+    std::string resourceBase;
+
+private:
+    // Answers from the cache; false when the cached copy is missing, stale or
+    // changed while it was read.
+    bool AnswerFromCache(const std::string& name, const std::string& cachePath, const std::string& echoText,
+                         std::uint32_t echo1, std::uint32_t echo2, std::uint32_t echo3);
+    // One command-2 answer: content follows when failed is false, else the address.
+    void SendFileAnswer(bool failed, std::uint32_t size, const char* content, const std::string& address,
+                        const std::string& echoText, std::uint32_t echo1, std::uint32_t echo2, std::uint32_t echo3);
+    void RequestRemoteFile(const std::string& name, const std::string& cachePath, const std::string& echoText,
+                           std::uint32_t echo1, std::uint32_t echo2, std::uint32_t echo3);
+};

@@ -1,0 +1,126 @@
+#include "fileserver/CSessionServer.h"
+
+#include "fileserver/CSessionClient.h"
+#include "fileserver/ResourceName.h"
+#include "http/CCurlHttpClient.h"
+#include "orblib/Clock.h"
+
+#include <atomic>
+
+namespace {
+
+// Ids stay unique for the life of the process, so a late fetch never reaches a
+// newer session that happens to sit at the same place in the list.
+std::atomic<std::int32_t> nextSessionId{1};
+
+std::string_view CutUtf8(std::string_view text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) return text;
+    std::size_t cut = maxBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut);
+}
+
+}  // namespace
+
+CSessionServer::CSessionServer() { SetName(u"会话"); }
+
+CSessionServer::~CSessionServer() {
+    Stop();
+    CloseAllClients();
+}
+
+void CSessionServer::Run() {
+    ProcessClients();
+    OnRun();
+    if (CCurlHttpClient* client = CCurlHttpClient::GetInstance()) client->DispatchResponses();
+}
+
+CCustomServerClientSocket* CSessionServer::CreateClientSocket(int acceptedHandle, const sockaddr_in* peer) {
+    auto* session = new CSessionClient(this, acceptedHandle, peer);
+    if (session->IsConnected()) connectedSessions_.fetch_add(1);
+    session->sessionId = nextSessionId.fetch_add(1);
+    const std::string base = ResourceBase();
+    const std::string root = LocalRoot();
+    if (!base.empty()) session->SetResourceBase(base);
+    if (!root.empty()) session->SetLocalRoot(root);
+    return session;
+}
+
+void CSessionServer::ProcessClients() {
+    const std::uint64_t now = orblib::GetTickCount64ms();
+    clients.Flush();
+    for (std::int32_t i = clients.Count() - 1; i >= 0; --i) {
+        auto* session = static_cast<CSessionClient*>(clients[i]);
+        session->Run();
+        if (!session->IsConnected() && now - session->DisconnectTime() >= kKeepDisconnectedMs &&
+            now >= session->DisconnectTime()) {
+            clients.Lock();
+            clients.RemoveAt(i);
+            clients.Unlock();
+            DestroyClientSocket(session);
+        }
+    }
+}
+
+int CSessionServer::ListedConnections() {
+    clients.Flush();
+    return clients.Count();
+}
+
+CSessionClient* CSessionServer::FindConnectedSession(std::int32_t id) {
+    for (std::int32_t i = clients.Count() - 1; i >= 0; --i) {
+        auto* session = static_cast<CSessionClient*>(clients[i]);
+        if (session->IsConnected() && session->sessionId == id) return session;
+    }
+    return nullptr;
+}
+
+void CSessionServer::OnRemoteFileDone(void* userData, CCurlHttpResponse* response) {
+    auto* server = static_cast<CSessionServer*>(userData);
+    const CCurlHttpRequest* request = response->GetRequest();
+    if (!server || !request) return;
+    int tag = 0;
+    std::uintptr_t echo1 = 0;
+    std::uintptr_t echo2 = 0;
+    std::uintptr_t echo3 = 0;
+    request->GetContext(&tag, &echo1, &echo2, &echo3);
+    CSessionClient* session = server->FindConnectedSession(tag);
+    if (!session) return;
+    session->SendRemoteFile(!response->Succeeded(), request->savePath, request->url, response->GetBody(),
+                            response->GetBodyLength(), request->tagText, static_cast<std::uint32_t>(echo1),
+                            static_cast<std::uint32_t>(echo2), static_cast<std::uint32_t>(echo3));
+}
+
+void CSessionServer::SetLocalRoot(std::string_view path) {
+    std::string root(path);
+    // Keep room for the separator within the field.
+    const auto wide = launcher::Utf8ToUtf16(root);
+    if (wide && wide->size() > kMaxLocalRootUnits - 1) {
+        std::u16string cut = wide->substr(0, kMaxLocalRootUnits - 1);
+        if (!cut.empty() && cut.back() >= 0xD800 && cut.back() <= 0xDBFF) cut.pop_back();
+        root = launcher::Utf16ToUtf8(cut);
+    }
+    if (!root.empty() && root.back() != '/') root.push_back('/');
+    std::lock_guard lock(rootsMutex_);
+    localRoot_ = std::move(root);
+}
+
+void CSessionServer::SetResourceBase(std::string_view address) {
+    std::lock_guard lock(rootsMutex_);
+    resourceBase_.assign(CutUtf8(address, kMaxResourceBaseBytes));
+}
+
+std::string CSessionServer::LocalRoot() const {
+    std::lock_guard lock(rootsMutex_);
+    return localRoot_;
+}
+
+std::string CSessionServer::ResourceBase() const {
+    std::lock_guard lock(rootsMutex_);
+    return resourceBase_;
+}
+
+bool CSessionServer::IsAllowedLocalRoot(std::string_view path) const {
+    const std::string root = LocalRoot();
+    return !root.empty() && launcher::IsInsideFolder(path, root);
+}
