@@ -21,6 +21,9 @@ public:
             }
             response.set_content(page->second, "text/html; charset=utf-8");
         });
+        // One request per connection: the engine keeps idle connections open, which
+        // would hold the server's worker threads.
+        server_.set_keep_alive_max_count(1);
         port_ = server_.bind_to_any_port("127.0.0.1");
         // The socket already listens after the bind, so clients may connect at once.
         thread_ = std::thread([this] { server_.listen_after_bind(); });
