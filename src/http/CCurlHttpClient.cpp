@@ -14,7 +14,6 @@ using orblib::sync::lock::CLockGuard;
 
 namespace {
 
-constexpr auto kThreadReportWait = std::chrono::milliseconds(5000);
 constexpr long kDnsCacheSeconds = 259200;  // three days
 constexpr uint64_t kSlowDispatchMs = 2;
 
@@ -125,8 +124,9 @@ bool CCurlHttpClient::Start()
     s.worker = std::thread(launcher::RunTransferWorker, std::ref(s));
     s.writer = std::thread(launcher::RunDiskWriter, std::ref(s));
     // A thread that does not report in time is not waited for any longer.
-    s.workerEvent.WaitFor(kThreadReportWait);
-    s.writerEvent.WaitFor(kThreadReportWait);
+    const std::chrono::milliseconds wait(s.threadWaitMs.load());
+    s.workerEvent.WaitFor(wait);
+    s.writerEvent.WaitFor(wait);
     s.workerEvent.Reset();
     s.writerEvent.Reset();
     return true;
@@ -201,6 +201,11 @@ void CCurlHttpClient::SetTimeoutsMs(long connectMs, long totalMs)
     state_->totalTimeoutMs.store(totalMs);
 }
 
+void CCurlHttpClient::SetThreadWaitMs(long waitMs)
+{
+    state_->threadWaitMs.store(waitMs);
+}
+
 bool CCurlHttpClient::IsStopping() const
 {
     return state_->stopFlag.load() != 0;
@@ -216,13 +221,14 @@ void CCurlHttpClient::Shutdown()
 
     // Both threads are joined even when they overrun their wait: they use the queues
     // and handles released below.
+    const std::chrono::milliseconds wait(s.threadWaitMs.load());
     if (s.writer.joinable()) {
         s.writerWake.Set();
-        s.writerEvent.WaitFor(kThreadReportWait);
+        s.writerEvent.WaitFor(wait);
         s.writer.join();
     }
     if (s.worker.joinable()) {
-        if (!s.workerEvent.WaitFor(kThreadReportWait))
+        if (!s.workerEvent.WaitFor(wait))
             s.abortTransfers.store(1);
         s.worker.join();
     }

@@ -44,6 +44,10 @@ public:
     // Applies to transfers set up from now on.
     void SetTimeoutsMs(long connectMs, long totalMs);
 
+    // How long Start and Shutdown wait for each thread to report (5000 ms). A batch
+    // still running when Shutdown's wait ends is cut short, its transfers failing.
+    void SetThreadWaitMs(long waitMs);
+
     bool IsStopping() const;
 
     virtual ~CCurlHttpClient();

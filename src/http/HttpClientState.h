@@ -45,6 +45,7 @@ struct HttpClientState {
 
     std::atomic<long> connectTimeoutMs{40 * 1000};
     std::atomic<long> totalTimeoutMs{60 * 1000};
+    std::atomic<long> threadWaitMs{5000};
 
     // Signalled by each thread when it has started and again when it has ended.
     ManualResetEvent workerEvent;

@@ -48,6 +48,7 @@ public:
         });
         routes.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
             std::unique_lock<std::mutex> lock(mutex_);
+            slowArrived_ = true;
             released_.wait_for(lock, 5s, [this] { return release_; });
             res.set_content("late", "text/plain");
         });
@@ -102,6 +103,11 @@ public:
         std::lock_guard<std::mutex> guard(mutex_);
         stoppingClient_ = client;
     }
+    bool SlowArrived()
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return slowArrived_;
+    }
     bool HeldArrived()
     {
         std::lock_guard<std::mutex> guard(mutex_);
@@ -148,6 +154,7 @@ private:
     BatchRecord batch_;
     CCurlHttpClient* stoppingClient_ = nullptr;
     bool heldArrived_ = false;
+    bool slowArrived_ = false;
 };
 
 class ClientTest : public HttpClientTest {
@@ -495,6 +502,27 @@ TEST_F(ClientTest, AddRequestIsRefusedOnceShutdownBegan)
     EXPECT_TRUE(deliveries_.Snapshot()[0].succeeded);
 }
 
+TEST_F(ClientTest, ShutdownCutsShortABatchThatOutlivesItsWait)
+{
+    // The server would answer /slow with 200 after five seconds; Shutdown waits 100 ms.
+    client_->SetThreadWaitMs(100);
+    CCurlHttpRequest* slow = MakeGet(server_.Url("/slow"), 1, &deliveries_);
+    slow->SetCallOnWorker(true);
+    client_->AddRequest(slow);
+    // Never started: destroyed with the pending queue, never called back.
+    CCurlHttpRequest* queued = MakeGet(server_.Url("/hello"), 2, &deliveries_);
+    StartClient();
+    ASSERT_TRUE(WaitUntil([&] { return server_.SlowArrived(); }));
+    client_->AddRequest(queued);
+
+    CCurlHttpClient::Shutdown();
+    ASSERT_EQ(deliveries_.Count(), 1u);
+    const Delivery got = deliveries_.Snapshot()[0];
+    EXPECT_EQ(got.tag, 1);
+    EXPECT_FALSE(got.succeeded);
+    EXPECT_EQ(got.result, CURLE_ABORTED_BY_CALLBACK);
+}
+
 TEST_F(ClientTest, DispatchMayBeReenteredFromACallback)
 {
     struct Reentry {
@@ -525,12 +553,15 @@ TEST_F(ClientTest, DispatchMayBeReenteredFromACallback)
     });
     CCurlHttpRequest* b = MakeGet(reentry.url, 'B', nullptr);
     b->SetCallback(&reentry, record);
+    LogCapture log;
     client_->AddRequest(a);
     client_->AddRequest(b);
     StartClient();
     ASSERT_TRUE(DispatchUntil([&] { return reentry.order.size() == 3; }));
     EXPECT_TRUE(reentry.innerSawC);
     EXPECT_EQ(reentry.order, (std::vector<int>{'A', 'C', 'B'}));
+    // The outer dispatch waited for C (at least one hand-over), so it reports its time.
+    EXPECT_TRUE(log.Contains(u"time response="));
 }
 
 TEST_F(ClientTest, LifecycleRules)
