@@ -28,8 +28,21 @@ LogState& State()
     return state;
 }
 
-int Emit(LogState& state, int level, size_t length)
+// Formats under the one lock into the one buffer; LogError's code and reason
+// follow the message inside the same buffer.
+int FormatAndEmit(int level, const int* code, const char16_t* format, va_list args)
 {
+    LogState& state = State();
+    if (!state.hasSink.load(std::memory_order_acquire))
+        return 0;
+    std::lock_guard guard(state.lock);
+    if (!state.sink)
+        return 0;
+    size_t length = string::FormatUtf16V(state.buffer, kBufferUnits, format, args);
+    if (code) {
+        const std::u16string reason = ErrorText(*code);
+        length += string::FormatUtf16(state.buffer + length, kBufferUnits - length, u" %d %s", *code, reason.c_str());
+    }
     return state.sink(level, state.buffer, static_cast<int>(length));
 }
 
@@ -47,34 +60,20 @@ std::u16string ErrorText(int code)
 
 int Log(int level, const char16_t* format, ...)
 {
-    LogState& state = State();
-    if (!state.hasSink.load(std::memory_order_acquire))
-        return 0;
-    std::lock_guard guard(state.lock);
-    if (!state.sink)
-        return 0;
     va_list args;
     va_start(args, format);
-    const size_t length = string::FormatUtf16V(state.buffer, kBufferUnits, format, args);
+    const int result = FormatAndEmit(level, nullptr, format, args);
     va_end(args);
-    return Emit(state, level, length);
+    return result;
 }
 
 int LogError(int code, const char16_t* format, ...)
 {
-    LogState& state = State();
-    if (!state.hasSink.load(std::memory_order_acquire))
-        return 0;
-    std::lock_guard guard(state.lock);
-    if (!state.sink)
-        return 0;
     va_list args;
     va_start(args, format);
-    size_t length = string::FormatUtf16V(state.buffer, kBufferUnits, format, args);
+    const int result = FormatAndEmit(kLogError, &code, format, args);
     va_end(args);
-    const std::u16string reason = ErrorText(code);
-    length += string::FormatUtf16(state.buffer + length, kBufferUnits - length, u" %d %s", code, reason.c_str());
-    return Emit(state, kLogError, length);
+    return result;
 }
 
 void SetLogSink(LogSink sink)
