@@ -4,6 +4,7 @@
 
 #include "fileserver/CSessionServer.h"
 #include "fileserver/FileServer.h"
+#include "fileserver/ResourceCache.h"
 
 #include <algorithm>
 
@@ -96,6 +97,27 @@ TEST_F(ResourceFetch, MovieGoneBeforeTheFetchEndsGetsNoAnswerButTheFileIsCached)
     content_.Release();
     EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(CachePath("late.zip")) == Scrambled(body); }));
     EXPECT_EQ(log_.Count("get file from remote"), 0);
+}
+
+TEST_F(ResourceFetch, CacheFileYieldingFewerBytesThanItsSizeIsFetchedInstead) {
+    // A sysfs file reports a size of a page but reads much shorter: it stands for
+    // a cache file cut short between its check and its read.
+    const std::filesystem::path shrinking = "/sys/devices/system/cpu/online";
+    std::error_code error;
+    const auto reported = std::filesystem::file_size(shrinking, error);
+    if (error || ReadWholeFile(shrinking).size() >= reported) GTEST_SKIP() << "no short-reading file here";
+    std::filesystem::create_symlink(shrinking, CachePath("short.png"));
+    Record("short.png", static_cast<std::int32_t>(reported));  // unlisted: the size is the check
+    ASSERT_EQ(ComputeCheckValue(CachePath("short.png").string(), nullptr, 0, true), reported);
+    content_.Put("short.png", "whole file");
+    MovieClient movie;
+    ASSERT_TRUE(ConnectMovie(movie));
+    ASSERT_TRUE(movie.RequestFile(0, 0, 0, "", "short.png"));
+    const auto answer = movie.ReadAnswer();
+    ASSERT_TRUE(answer);  // a size field that disagreed with the bytes would not parse
+    EXPECT_FALSE(answer->failed);
+    EXPECT_EQ(answer->content, "whole file");
+    EXPECT_EQ(content_.RequestCount("short.png"), 1);
 }
 
 TEST_F(ResourceFetch, UnlistedExtensionIsCheckedBySizeOnly) {
