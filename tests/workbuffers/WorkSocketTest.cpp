@@ -313,3 +313,44 @@ TEST_F(WorkSocketTest, PacketsHandedInFromAnotherThreadAllArriveInOrder)
         ASSERT_EQ(value, i);
     }
 }
+
+TEST_F(WorkSocketTest, FailedSendStopsWithTheQueueIntactAndClosesTheConnection)
+{
+    Pair<FramedSocket> pair;
+    FramedSocket& socket = pair.connection;
+    CDataPacket* packet = socket.AllocPacket();
+    packet->WriteBytes("0123456789", 10);
+    socket.SendPacket(packet);
+    ::close(pair.peer);
+    pair.peer = -1;
+
+    EXPECT_EQ(socket.SendPending(), 0);
+    EXPECT_FALSE(socket.IsConnected());
+    EXPECT_EQ(socket.disconnectedCalls, 1);
+    EXPECT_EQ(socket.QueuedPacketCount(), 1);
+    EXPECT_EQ(packet->position, packet->storageBegin);
+    EXPECT_EQ(packet->Size(), 10u);
+    socket.Run(); // no longer reads or sends
+    EXPECT_EQ(socket.QueuedPacketCount(), 1);
+}
+
+TEST_F(WorkSocketTest, TrimLeavesQueuedPacketsAlone)
+{
+    Pair<FramedSocket> pair;
+    FramedSocket& socket = pair.connection;
+    std::vector<CDataPacket*> spare;
+    for (int i = 0; i < 65; ++i) {
+        spare.push_back(socket.AllocPacket());
+        spare.back()->SetCapacity(65535);
+    }
+    CDataPacket* queued = socket.AllocPacket();
+    queued->WriteU32(1);
+    socket.SendPacket(queued);
+    for (CDataPacket* packet : spare)
+        socket.SendPacket(packet);
+    socket.Trim();
+    EXPECT_EQ(socket.FreeStorageBytes(), 0u);
+    ASSERT_TRUE(queued->HasStorage());
+    EXPECT_EQ(socket.SendPending(), 4);
+    EXPECT_EQ(pair.PeerDrain(), std::string("\x01\0\0\0", 4));
+}
