@@ -11,6 +11,8 @@ struct CaptureCase {
     const char* expected;
 };
 
+void PrintTo(const CaptureCase& c, std::ostream* out) { *out << c.name; }
+
 // "|", "&", a space and a second scheme inside the address are what URL parsers
 // mangle or reject.
 const CaptureCase kCases[] = {
