@@ -163,9 +163,7 @@ void CCurlHttpClient::DispatchResponses()
     launcher::ResponseList working;
     {
         CLockGuard guard(&s.completedLock);
-        for (int32_t i = 0; i < s.completedQueue.Count(); ++i)
-            working.Add(s.completedQueue[i]);
-        s.completedQueue.SetCount(0);
+        launcher::MoveAllItems(s.completedQueue, working);
     }
     for (int32_t i = 0; i < working.Count(); ++i) {
         CCurlHttpResponse* response = working[i];

@@ -22,7 +22,9 @@ enum HttpMethod : int {
     kHttpMethodNotSet = 2,
 };
 
-// savePath is limited like the 260-character path buffer the callers were written for.
+// The longest savePath callers hand over (the 260-character path buffer of the cache
+// layout, terminator excluded). SetSavePath keeps longer paths whole rather than cut
+// them, since a cut path names another file; callers decide what to do with them.
 inline constexpr size_t kMaxSavePathLength = 259;
 
 class CCurlHttpRequest {
@@ -62,11 +64,8 @@ public:
         if (context2)
             *context2 = context[2];
     }
-    // Longer paths are cut to kMaxSavePathLength characters.
-    void SetSavePath(std::u16string_view path)
-    {
-        savePath.assign(path.substr(0, kMaxSavePathLength));
-    }
+    // Kept whole: a shortened path would name another file.
+    void SetSavePath(std::u16string_view path) { savePath.assign(path); }
     void AddHeader(std::string line) { headers.push_back(std::move(line)); }
 
     // When set, the callback runs on the transfer worker as soon as the transfer ends

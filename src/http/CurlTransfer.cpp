@@ -31,6 +31,17 @@ bool AppendHeaderLines(const CCurlHttpRequest& request, curl_slist** list)
             return TransferSetUp::kOptionFailed;              \
     } while (0)
 
+// The address and where the body goes; redirects are followed for GET only.
+TransferSetUp SetTargetAndBody(CURL* handle, const CCurlHttpRequest& request,
+                               CCurlHttpResponse& response, bool followRedirects)
+{
+    LAUNCHER_SETOPT(handle, CURLOPT_URL, request.url.c_str());
+    LAUNCHER_SETOPT(handle, CURLOPT_FOLLOWLOCATION, followRedirects ? 1L : 0L);
+    LAUNCHER_SETOPT(handle, CURLOPT_WRITEFUNCTION, &AppendToBody);
+    LAUNCHER_SETOPT(handle, CURLOPT_WRITEDATA, &response.body);
+    return TransferSetUp::kReady;
+}
+
 TransferSetUp SetUpGet(CURL* handle, CCurlHttpRequest& request, CCurlHttpResponse& response,
                        curl_slist** headerList)
 {
@@ -41,10 +52,8 @@ TransferSetUp SetUpGet(CURL* handle, CCurlHttpRequest& request, CCurlHttpRespons
             return TransferSetUp::kOptionFailed;
         LAUNCHER_SETOPT(handle, CURLOPT_HTTPHEADER, *headerList);
     }
-    LAUNCHER_SETOPT(handle, CURLOPT_URL, request.url.c_str());
-    LAUNCHER_SETOPT(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    LAUNCHER_SETOPT(handle, CURLOPT_WRITEFUNCTION, &AppendToBody);
-    LAUNCHER_SETOPT(handle, CURLOPT_WRITEDATA, &response.body);
+    if (SetTargetAndBody(handle, request, response, true) != TransferSetUp::kReady)
+        return TransferSetUp::kOptionFailed;
     curl_slist* grown = curl_slist_append(*headerList, kKeepAliveHeaderLine);
     if (!grown)
         return TransferSetUp::kOptionFailed;
@@ -60,10 +69,8 @@ TransferSetUp SetUpPost(CURL* handle, CCurlHttpRequest& request, CCurlHttpRespon
         return TransferSetUp::kOptionFailed;
     // Also clears the list an earlier GET on this handle left behind (already freed).
     LAUNCHER_SETOPT(handle, CURLOPT_HTTPHEADER, *headerList);
-    LAUNCHER_SETOPT(handle, CURLOPT_URL, request.url.c_str());
-    LAUNCHER_SETOPT(handle, CURLOPT_FOLLOWLOCATION, 0L);
-    LAUNCHER_SETOPT(handle, CURLOPT_WRITEFUNCTION, &AppendToBody);
-    LAUNCHER_SETOPT(handle, CURLOPT_WRITEDATA, &response.body);
+    if (SetTargetAndBody(handle, request, response, false) != TransferSetUp::kReady)
+        return TransferSetUp::kOptionFailed;
     LAUNCHER_SETOPT(handle, CURLOPT_POST, 1L);
     const char* body = request.postData.empty() ? kEmptyPostBody : request.postData.data();
     LAUNCHER_SETOPT(handle, CURLOPT_POSTFIELDS, body);

@@ -22,9 +22,7 @@ void RunDiskWriter(HttpClientState& state)
     while (state.stopFlag.load() == 0) {
         if (local.Count() == 0) {
             orblib::sync::lock::CLockGuard guard(&state.writerLock);
-            for (int32_t i = 0; i < state.writerQueue.Count(); ++i)
-                local.Add(state.writerQueue[i]);
-            state.writerQueue.SetCount(0);
+            MoveAllItems(state.writerQueue, local);
         }
         if (local.Count() == 0) {
             state.writerWake.WaitFor(kIdleWait);

@@ -27,20 +27,6 @@ struct BatchSlot {
     CURLcode result = CURLE_FAILED_INIT;
 };
 
-void MoveAll(RequestList& from, RequestList& to)
-{
-    for (int32_t i = 0; i < from.Count(); ++i)
-        to.Add(from[i]);
-    from.SetCount(0);
-}
-
-void MoveAll(ResponseList& from, ResponseList& to)
-{
-    for (int32_t i = 0; i < from.Count(); ++i)
-        to.Add(from[i]);
-    from.SetCount(0);
-}
-
 void PrepareSlot(HttpClientState& state, int index, BatchSlot& slot)
 {
     slot.response = new CCurlHttpResponse(slot.request);
@@ -176,13 +162,13 @@ void RunTransferWorker(HttpClientState& state)
         }
         if (pending.Count() == 0) {
             orblib::sync::lock::CLockGuard guard(&state.pendingLock);
-            MoveAll(state.pendingQueue, pending);
+            MoveAllItems(state.pendingQueue, pending);
         }
         const uint64_t now = orblib::GetTickCount64ms();
         if (completed.Count() > 0 && now - lastHandOver >= kHandOverIntervalMs) {
             lastHandOver = now;
             orblib::sync::lock::CLockGuard guard(&state.completedLock);
-            MoveAll(completed, state.completedQueue);
+            MoveAllItems(completed, state.completedQueue);
         }
         if (pending.Count() == 0) {
             std::this_thread::sleep_for(kIdleWait);

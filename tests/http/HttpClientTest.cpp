@@ -208,33 +208,33 @@ TEST_F(ClientTest, AnswersDescribeTheFinalResponse)
     }
 }
 
-TEST_F(ClientTest, NoServerIsAFailureWithoutStatus)
+TEST_F(ClientTest, FailuresWithoutAStatusLine)
 {
     // A port that was just free: nothing listens there any more.
     LoopbackHttpServer closed;
     ASSERT_TRUE(closed.Start());
-    const std::string url = closed.Url("/hello");
+    const std::string refusingUrl = closed.Url("/hello");
     closed.Stop();
 
-    client_->AddRequest(MakeGet(url, 1, &deliveries_));
-    StartClient();
-    ASSERT_TRUE(DispatchUntil([&] { return deliveries_.Count() == 1; }));
-    const Delivery got = deliveries_.Snapshot()[0];
-    EXPECT_FALSE(got.succeeded);
-    EXPECT_EQ(got.statusCode, 0);
-    EXPECT_EQ(got.result, CURLE_COULDNT_CONNECT);
-}
-
-TEST_F(ClientTest, SlowServerTimesOut)
-{
+    const struct {
+        std::string url;
+        CURLcode result;
+    } cases[] = {
+        {refusingUrl, CURLE_COULDNT_CONNECT},
+        {server_.Url("/slow"), CURLE_OPERATION_TIMEDOUT},
+    };
     client_->SetTimeoutsMs(1000, 300);
-    client_->AddRequest(MakeGet(server_.Url("/slow"), 1, &deliveries_));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        client_->AddRequest(MakeGet(cases[i].url, int(i), &deliveries_));
     StartClient();
-    ASSERT_TRUE(DispatchUntil([&] { return deliveries_.Count() == 1; }));
-    const Delivery got = deliveries_.Snapshot()[0];
-    EXPECT_FALSE(got.succeeded);
-    EXPECT_EQ(got.statusCode, 0);
-    EXPECT_EQ(got.result, CURLE_OPERATION_TIMEDOUT);
+    ASSERT_TRUE(DispatchUntil([&] { return deliveries_.Count() == std::size(cases); }));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].url);
+        const Delivery got = *deliveries_.ByTag(int(i));
+        EXPECT_FALSE(got.succeeded);
+        EXPECT_EQ(got.statusCode, 0);
+        EXPECT_EQ(got.result, cases[i].result);
+    }
 }
 
 // A 200 status line does not make a transfer complete: what is cut off is neither
