@@ -28,6 +28,7 @@ QWidget* CShockwaveFlash::Window() const { return runtime_.data(); }
 void CShockwaveFlash::Attach(launcher::MovieRuntime* runtime) {
   runtime_ = runtime;
   runtime->SetFlashVars(flashVars_);
+  runtime->SetSocketPorts(firstSocketPort_, lastSocketPort_);
   connect(runtime, &launcher::MovieRuntime::FSCommand, this, &CShockwaveFlash::FSCommand);
   connect(runtime, &launcher::MovieRuntime::FlashCall, this, &CShockwaveFlash::FlashCall);
   connect(runtime, &launcher::MovieRuntime::StartFailed, this,
@@ -55,6 +56,12 @@ void CShockwaveFlash::FallBackToPlaceholder(const QString& reason) {
 void CShockwaveFlash::SetFlashVars(const QString& flashVars) {
   flashVars_ = flashVars;
   if (runtime_) runtime_->SetFlashVars(flashVars);
+}
+
+void CShockwaveFlash::SetSocketPorts(quint16 first, quint16 last) {
+  firstSocketPort_ = first;
+  lastSocketPort_ = last;
+  if (runtime_) runtime_->SetSocketPorts(first, last);
 }
 
 bool CShockwaveFlash::LoadFromStream(launcher::com::IStream& stream) {

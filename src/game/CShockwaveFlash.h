@@ -38,6 +38,10 @@ class CShockwaveFlash : public QObject {
   // The movie variables the movie is started with (before the movie is loaded).
   void SetFlashVars(const QString& flashVars);
 
+  // The loopback ports (first to last) the movie's sockets may connect to, for
+  // example the resource server's port range; none unless set. Before the load.
+  void SetSocketPorts(quint16 first, quint16 last);
+
   // The persistence load: reads the whole movie from the stream. The stream is
   // not kept.
   bool LoadFromStream(launcher::com::IStream& stream);
@@ -58,5 +62,7 @@ class CShockwaveFlash : public QObject {
 
   QPointer<launcher::MovieRuntime> runtime_;
   QString flashVars_;
+  quint16 firstSocketPort_ = 1;
+  quint16 lastSocketPort_ = 0;
   int controlId_ = 0;
 };

@@ -45,12 +45,13 @@ class SwfEngine : public ::testing::Test {
   }
 
   // Loads the movie from a heap copy that is freed at once, as the game window does.
-  void LoadAndWaitReady(const QString& flashVars = {}) {
+  void LoadAndWaitReady(const QString& flashVars = {}, quint16 socketPort = 0) {
     ASSERT_NE(flash_.Create("game", CShockwaveFlash::kStyleChild | CShockwaveFlash::kStyleVisible,
                             QRect(0, 0, 320, 240), &dialog_, 170),
               0);
     ASSERT_EQ(flash_.Runtime()->RuntimeName(), "swf-engine");
     flash_.SetFlashVars(flashVars);
+    if (socketPort != 0) flash_.SetSocketPorts(socketPort, socketPort);
     dialog_.show();
     auto copy = std::make_unique<QByteArray>(movie_);
     ASSERT_TRUE(LoadMovieFromMemory(&flash_, copy->constData(), std::uint32_t(copy->size())));
@@ -133,7 +134,8 @@ TEST_F(SwfEngine, MovieSocketReachesALoopbackServerThroughTheProxy) {
   });
 
   LoadAndWaitReady(QStringLiteral("socketHost=127.0.0.1&socketPort=%1&socketPayload=ping")
-                       .arg(echo.serverPort()));
+                       .arg(echo.serverPort()),
+                   echo.serverPort());
   // Frame: length 4, little-endian, then "ping", echoed back unchanged.
   EXPECT_TRUE(WaitForCall(Report({"socket", "0400000070696e67"}))) << calls_.join('\n').toStdString();
   // The movie closes its socket after the answer; the proxy closes the TCP side too.

@@ -22,6 +22,8 @@ class ClientMovie {
   static var socket:Socket;
   static var received:ByteArray = new ByteArray();
   static var expected:Int = 0;
+  static var roundsLeft:Int = 0;
+  static var roundsStarted:Int = 0;
 
   static function main() {
     var g = Lib.current.graphics;
@@ -50,6 +52,7 @@ class ClientMovie {
 
     var params:Dynamic = Lib.current.loaderInfo.parameters;
     if (params.socketHost != null && params.socketPort != null) {
+      roundsLeft = params.socketRounds != null ? Std.parseInt(Std.string(params.socketRounds)) : 1;
       openSocket(Std.string(params.socketHost), Std.parseInt(Std.string(params.socketPort)),
         params.socketPayload != null ? Std.string(params.socketPayload) : "ping");
     }
@@ -61,24 +64,41 @@ class ClientMovie {
     Reflect.callMethod(ExternalInterface, Reflect.field(ExternalInterface, "call"), args);
   }
 
-  // Frame: 32-bit little-endian payload length, then the payload bytes.
+  // Frame: 32-bit little-endian payload length, then the payload bytes. With
+  // socketRounds > 1 the request is repeated after each complete answer and the
+  // total time is reported as ("socket-rounds", rounds, milliseconds).
   static function openSocket(host:String, port:Int, payload:String) {
     socket = new Socket();
     socket.endian = Endian.LITTLE_ENDIAN;
-    socket.addEventListener(Event.CONNECT, function(_) {
+    var rounds = roundsLeft;
+    var sendRequest = function() {
       var body = new ByteArray();
       body.writeUTFBytes(payload);
       socket.writeUnsignedInt(body.length);
       socket.writeBytes(body);
       socket.flush();
       expected = 4 + body.length;
+    };
+    socket.addEventListener(Event.CONNECT, function(_) {
+      roundsStarted = Lib.getTimer();
+      sendRequest();
     });
     socket.addEventListener(ProgressEvent.SOCKET_DATA, function(_) {
       socket.readBytes(received, received.length, socket.bytesAvailable);
       if (expected > 0 && Std.int(received.length) >= expected) {
-        var hex = new StringBuf();
-        for (i in 0...received.length) hex.add(StringTools.hex(received[i], 2));
-        report(["socket", hex.toString().toLowerCase()]);
+        roundsLeft--;
+        if (roundsLeft > 0) {
+          received = new ByteArray();
+          sendRequest();
+          return;
+        }
+        if (rounds > 1) {
+          report(["socket-rounds", Std.string(rounds), Std.string(Lib.getTimer() - roundsStarted)]);
+        } else {
+          var hex = new StringBuf();
+          for (i in 0...received.length) hex.add(StringTools.hex(received[i], 2));
+          report(["socket", hex.toString().toLowerCase()]);
+        }
         socket.close();
       }
     });

@@ -24,6 +24,10 @@ class MovieRuntime : public QWidget {
   // set before Load.
   virtual void SetFlashVars(const QString& flashVars) = 0;
 
+  // The loopback ports (first to last) the movie's sockets may connect to; none
+  // unless set. Must be set before Load.
+  virtual void SetSocketPorts(quint16 first, quint16 last) { (void)first, (void)last; }
+
   // Reads the whole movie from the stream (magic, length, bytes); the stream is
   // not used afterwards. False when the stream does not hold a movie.
   virtual bool Load(com::IStream& stream) = 0;

@@ -32,6 +32,21 @@ QByteArray HostPage(const QJsonObject& settings) {
   return file.readAll().replace("/*SETTINGS*/null", json);
 }
 
+// The engine reports what it cannot do (a socket to a port without a proxy entry,
+// a movie it cannot parse) on the page's console; warnings and errors go to the log.
+class MovieHostPage : public QWebEnginePage {
+ public:
+  using QWebEnginePage::QWebEnginePage;
+
+ protected:
+  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
+                                int, const QString&) override {
+    if (level == InfoMessageLevel) return;
+    orblib::Log(level == ErrorMessageLevel ? orblib::kLogError : orblib::kLogInfo,
+                u"SWF engine: %hs", message.left(1000).toUtf8().constData());
+  }
+};
+
 QString JsonText(const QJsonValue& value) {
   return QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact)
                                .mid(1).chopped(1));
@@ -44,7 +59,7 @@ RuffleRuntime::RuffleRuntime(RuffleEngine& engine, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   view_ = new QWebEngineView(this);
-  view_->setPage(new QWebEnginePage(engine.Profile(), view_));
+  view_->setPage(new MovieHostPage(engine.Profile(), view_));
   layout->addWidget(view_);
 
   channel_ = new QWebChannel(this);
@@ -83,15 +98,20 @@ bool RuffleRuntime::Load(com::IStream& stream) {
       {QStringLiteral("movieUrl"), base + moviePath_},
       {QStringLiteral("flashVars"), flashVars_},
       {QStringLiteral("socketProxyBase"), engine_.Sockets().BaseUrl()},
-      // The engine needs one proxy entry per endpoint; every loopback port is one,
-      // so a movie may reach whatever local server it is told about at run time.
+      // The engine needs one proxy entry per host and port, and each costs start-up
+      // time (tens of microseconds), so only the ports the owner named get one.
       {QStringLiteral("socketHosts"), QJsonArray{QStringLiteral("127.0.0.1"), QStringLiteral("localhost")}},
-      {QStringLiteral("socketPorts"), QJsonArray{1, 65535}},
+      {QStringLiteral("socketPorts"), QJsonArray{firstSocketPort_, lastSocketPort_}},
   };
   pagePath_ = http.Publish(HostPage(settings), "text/html; charset=utf-8");
   startTimer_->start(kStartTimeoutMs);
   view_->setUrl(QUrl(base + pagePath_));
   return true;
+}
+
+void RuffleRuntime::SetSocketPorts(quint16 first, quint16 last) {
+  firstSocketPort_ = first;
+  lastSocketPort_ = last;
 }
 
 void RuffleRuntime::RunScript(const QString& script) {

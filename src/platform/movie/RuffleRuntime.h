@@ -25,6 +25,7 @@ class RuffleRuntime : public MovieRuntime {
 
   QString RuntimeName() const override { return QStringLiteral("swf-engine"); }
   void SetFlashVars(const QString& flashVars) override { flashVars_ = flashVars; }
+  void SetSocketPorts(quint16 first, quint16 last) override;
   bool Load(com::IStream& stream) override;
   void Play() override;
   void Stop() override;
@@ -56,6 +57,8 @@ class RuffleRuntime : public MovieRuntime {
   QWebChannel* channel_ = nullptr;
   QTimer* startTimer_ = nullptr;
   QString flashVars_;
+  quint16 firstSocketPort_ = 1;
+  quint16 lastSocketPort_ = 0;  // an empty range: no socket endpoints
   QByteArray movie_;
   QString moviePath_;
   QString pagePath_;
