@@ -30,7 +30,7 @@ struct UpdaterEnvironment {
     std::string localVersion;    // setting `version`
     std::string exeUrl;          // setting `exeUrl`
     // The process the update script waits for before replacing the executable; the
-    // default 0 means this process.
+    // default 0 means this process, a negative value no wait.
     long waitPid = 0;
 };
 
