@@ -2,15 +2,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <string>
 
 namespace {
 
 struct Pair {
-    Pair()
-    {
+    Pair() {
         int fds[2];
         ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds);
         connection.SetBlocking(false);
@@ -18,8 +17,7 @@ struct Pair {
         peer = fds[1];
     }
     ~Pair() { ::close(peer); }
-    void Drain() const
-    {
+    void Drain() const {
         char buffer[65536];
         while (::recv(peer, buffer, sizeof buffer, MSG_DONTWAIT) > 0) {
         }
@@ -29,11 +27,10 @@ struct Pair {
     int peer = -1;
 };
 
-} // namespace
+}  // namespace
 
 // One answer-sized packet built, queued, written and recycled per iteration.
-static void BM_PacketCycle(benchmark::State& state)
-{
+static void BM_PacketCycle(benchmark::State& state) {
     Pair pair;
     const std::string payload(static_cast<size_t>(state.range(0)), 'p');
     for (auto _ : state) {
@@ -51,8 +48,7 @@ static void BM_PacketCycle(benchmark::State& state)
 BENCHMARK(BM_PacketCycle)->Arg(64)->Arg(4096)->Arg(60000);
 
 // The service pass receiving and discarding what the peer sent.
-static void BM_ReceivePass(benchmark::State& state)
-{
+static void BM_ReceivePass(benchmark::State& state) {
     Pair pair;
     const std::string chunk(static_cast<size_t>(state.range(0)), 'r');
     for (auto _ : state) {

@@ -5,51 +5,40 @@
 #include <algorithm>
 #include <cstring>
 
-CCustomWorkSocket::CCustomWorkSocket()
-{
-    messageQueue.SetLock(&messageLock);
-}
+CCustomWorkSocket::CCustomWorkSocket() { messageQueue.SetLock(&messageLock); }
 
-CCustomWorkSocket::~CCustomWorkSocket()
-{
+CCustomWorkSocket::~CCustomWorkSocket() {
     // Report the disconnect while this object's overrides still exist.
     Close();
     messageQueue.Flush();
-    for (int32_t i = 0; i < messageQueue.Count(); ++i)
-        delete messageQueue[i];
+    for (int32_t i = 0; i < messageQueue.Count(); ++i) delete messageQueue[i];
     messageQueue.SetCount(0);
     recvBuffers[0].Free();
     recvBuffers[1].Free();
 }
 
-void CCustomWorkSocket::Disconnected()
-{
+void CCustomWorkSocket::Disconnected() {
     CCustomSocket::Disconnected();
     recvBuffers[0].Empty();
     recvBuffers[1].Empty();
 }
 
-void CCustomWorkSocket::ProcessRecvData(RecvBuffer* buffer)
-{
+void CCustomWorkSocket::ProcessRecvData(RecvBuffer* buffer) {
     buffer->Empty();
     // Hands the other buffer over for the next pass, so that what arrives is
     // discarded too instead of piling up in the receive buffer.
     SwapRecvBuffers();
 }
 
-void CCustomWorkSocket::OnInternalMessage(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
-                                          uint32_t, uint32_t)
-{
-}
+void CCustomWorkSocket::OnInternalMessage(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
+                                          uint32_t, uint32_t, uint32_t, uint32_t) {}
 
 void CCustomWorkSocket::OnRun() {}
 
-void CCustomWorkSocket::Run()
-{
+void CCustomWorkSocket::Run() {
     if (connected) {
         ReadAvailable();
-        if (connected)
-            ProcessRecvData(processingBuffer);
+        if (connected) ProcessRecvData(processingBuffer);
     }
 
     messageQueue.Flush();
@@ -63,28 +52,23 @@ void CCustomWorkSocket::Run()
 
     OnRun();
 
-    if (connected && autoSend && SendPending() > 0)
-        lastActivityTime = orblib::GetTickCount64ms();
+    if (connected && autoSend && SendPending() > 0) lastActivityTime = orblib::GetTickCount64ms();
 }
 
-void CCustomWorkSocket::ReadAvailable()
-{
+void CCustomWorkSocket::ReadAvailable() {
     const uint64_t now = orblib::GetTickCount64ms();
     for (;;) {
         RecvBuffer* buffer = receiveBuffer;
-        if (buffer->capacity - buffer->length < kRecvGrowStep)
-            buffer->Grow(kRecvGrowStep);
+        if (buffer->capacity - buffer->length < kRecvGrowStep) buffer->Grow(kRecvGrowStep);
         const int n = Recv(buffer->data + buffer->length, kRecvChunk, 0);
-        if (n <= 0)
-            return;
+        if (n <= 0) return;
         buffer->length += n;
         buffer->data[buffer->length] = 0;
         lastActivityTime = now;
     }
 }
 
-void CCustomWorkSocket::SwapRecvBuffers()
-{
+void CCustomWorkSocket::SwapRecvBuffers() {
     RecvBuffer* parsed = processingBuffer;
     RecvBuffer* received = receiveBuffer;
     if (parsed->Consumed() >= parsed->length) {
@@ -94,8 +78,7 @@ void CCustomWorkSocket::SwapRecvBuffers()
         parsed->Empty();
         return;
     }
-    if (received->length <= 0)
-        return;
+    if (received->length <= 0) return;
     // Half a packet waits in the processing buffer: put the new bytes behind it.
     const int32_t unparsed = parsed->Unparsed();
     std::memmove(parsed->data, parsed->readPosition, static_cast<size_t>(unparsed));
@@ -104,15 +87,15 @@ void CCustomWorkSocket::SwapRecvBuffers()
     parsed->data[unparsed] = 0;
     if (parsed->capacity <= parsed->length + received->length)
         parsed->Grow(std::max(received->length + 1, kRecvGrowStep));
-    std::memcpy(parsed->data + parsed->length, received->data, static_cast<size_t>(received->length));
+    std::memcpy(parsed->data + parsed->length, received->data,
+                static_cast<size_t>(received->length));
     parsed->length += received->length;
     parsed->data[parsed->length] = 0;
     parsed->readPosition = parsed->data;
     received->Empty();
 }
 
-int CCustomWorkSocket::SendPending()
-{
+int CCustomWorkSocket::SendPending() {
     sendQueue.Flush();
     int sum = 0;
     while (sendIndex < sendQueue.Count()) {
@@ -121,14 +104,12 @@ int CCustomWorkSocket::SendPending()
         int n = 0;
         if (remaining > 0) {
             n = Send(packet->position, remaining, 0);
-            if (n < 1)
-                return sum; // would block or closed: the next pass continues here
+            if (n < 1) return sum;  // would block or closed: the next pass continues here
         }
         sum += n;
         if (n < remaining) {
             packet->position += n;
-            if (packet->dataEnd < packet->position)
-                packet->dataEnd = packet->position;
+            if (packet->dataEnd < packet->position) packet->dataEnd = packet->position;
             return sum;
         }
         packet->dataEnd = packet->storageBegin;
@@ -140,8 +121,6 @@ int CCustomWorkSocket::SendPending()
     return sum;
 }
 
-void CCustomWorkSocket::PostInternalMessage(tagAppInternalMessage* message)
-{
-    if (message)
-        messageQueue.Append(message);
+void CCustomWorkSocket::PostInternalMessage(tagAppInternalMessage* message) {
+    if (message) messageQueue.Append(message);
 }

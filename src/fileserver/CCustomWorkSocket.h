@@ -33,8 +33,9 @@ public:
     // position over what it consumed and ends with SwapRecvBuffers(). This one
     // discards everything.
     virtual void ProcessRecvData(RecvBuffer* buffer);
-    virtual void OnInternalMessage(uint32_t word0, uint32_t word2, uint32_t word3, uint32_t word4, uint32_t word5,
-                                   uint32_t word6, uint32_t word7, uint32_t word8, uint32_t word9);
+    virtual void OnInternalMessage(uint32_t word0, uint32_t word2, uint32_t word3, uint32_t word4,
+                                   uint32_t word5, uint32_t word6, uint32_t word7, uint32_t word8,
+                                   uint32_t word9);
     virtual void OnRun();
     // One service pass: receive, parse, internal messages, OnRun, send.
     virtual void Run();

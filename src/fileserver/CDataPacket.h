@@ -23,7 +23,7 @@ public:
     const char* Data() const { return storageBegin; }
     bool HasStorage() const { return storageBegin != nullptr; }
 
-    void WriteU32(uint32_t value); // little-endian
+    void WriteU32(uint32_t value);  // little-endian
     void WriteByte(uint8_t value);
     void WriteBytes(const void* bytes, size_t count);
     // The protocol's string form: 16-bit little-endian length, the bytes, a 0 byte.

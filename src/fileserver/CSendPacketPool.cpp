@@ -2,26 +2,22 @@
 
 using orblib::sync::lock::CLockGuard;
 
-CSendPacketPool::CSendPacketPool()
-{
+CSendPacketPool::CSendPacketPool() {
     sendQueue.SetLock(&sendQueueLock);
     freeList.SetLock(&freeListLock);
 }
 
-CSendPacketPool::~CSendPacketPool()
-{
+CSendPacketPool::~CSendPacketPool() {
     // Every record ever handed out lives in one of the blocks, so this frees the
     // storage of queued, free and unsent packets alike.
     for (int32_t b = 0; b < recordBlocks_.Count(); ++b) {
         CDataPacket* block = recordBlocks_[b];
-        for (int32_t i = 0; i < kRecordsPerBlock; ++i)
-            block[i].ReleaseStorage();
+        for (int32_t i = 0; i < kRecordsPerBlock; ++i) block[i].ReleaseStorage();
         delete[] block;
     }
 }
 
-CDataPacket* CSendPacketPool::AllocPacket()
-{
+CDataPacket* CSendPacketPool::AllocPacket() {
     CDataPacket* packet;
     {
         CLockGuard guard(&freeListLock);
@@ -43,10 +39,8 @@ CDataPacket* CSendPacketPool::AllocPacket()
     return packet;
 }
 
-void CSendPacketPool::SendPacket(CDataPacket* packet)
-{
-    if (!packet)
-        return;
+void CSendPacketPool::SendPacket(CDataPacket* packet) {
+    if (!packet) return;
     if (packet->dataEnd == packet->storageBegin) {
         freeList.LockedAdd(packet);
         return;
@@ -55,33 +49,26 @@ void CSendPacketPool::SendPacket(CDataPacket* packet)
     sendQueue.Append(packet);
 }
 
-void CSendPacketPool::RecycleSentPackets()
-{
+void CSendPacketPool::RecycleSentPackets() {
     CLockGuard guard(&freeListLock);
     const int32_t queued = sendQueue.Count();
     if (freeList.Capacity() < freeList.Count() + queued)
         freeList.SetCapacity(freeList.Count() + queued);
-    for (int32_t i = 0; i < queued; ++i)
-        freeList.Add(sendQueue[i]);
+    for (int32_t i = 0; i < queued; ++i) freeList.Add(sendQueue[i]);
     sendQueue.SetCount(0);
 }
 
-size_t CSendPacketPool::FreeStorageBytes() const
-{
+size_t CSendPacketPool::FreeStorageBytes() const {
     size_t total = 0;
-    for (int32_t i = 0; i < freeList.Count(); ++i)
-        total += freeList[i]->Capacity();
+    for (int32_t i = 0; i < freeList.Count(); ++i) total += freeList[i]->Capacity();
     return total;
 }
 
-void CSendPacketPool::Trim()
-{
+void CSendPacketPool::Trim() {
     CLockGuard guard(&freeListLock);
-    if (FreeStorageBytes() <= kTrimThreshold)
-        return;
+    if (FreeStorageBytes() <= kTrimThreshold) return;
     for (int32_t i = 0; i < freeList.Count(); ++i) {
         CDataPacket* packet = freeList[i];
-        if (packet->HasStorage() && packet->owner)
-            packet->ReleaseStorage();
+        if (packet->HasStorage() && packet->owner) packet->ReleaseStorage();
     }
 }

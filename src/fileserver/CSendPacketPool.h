@@ -31,7 +31,7 @@ public:
     size_t FreeStorageBytes() const;
 
 protected:
-    orblib::sync::lock::CCSLock sendQueueLock; // guards the send queue's append list
+    orblib::sync::lock::CCSLock sendQueueLock;  // guards the send queue's append list
     orblib::sync::lock::CCSLock freeListLock;
     int32_t sendIndex = 0;
     orblib::container::CQueueList<CDataPacket*> sendQueue;

@@ -16,25 +16,21 @@ struct RecvBuffer {
     int32_t Unparsed() const { return length - Consumed(); }
 
     // Storage is kept for the next bytes.
-    void Empty()
-    {
+    void Empty() {
         readPosition = data;
         length = 0;
-        if (data)
-            data[0] = 0;
+        if (data) data[0] = 0;
     }
 
     // Grows the storage by the given bytes; the read position moves with the data.
-    void Grow(int32_t bytes)
-    {
+    void Grow(int32_t bytes) {
         const int32_t consumed = Consumed();
         capacity += bytes;
         data = static_cast<char*>(std::realloc(data, static_cast<size_t>(capacity)));
         readPosition = data + consumed;
     }
 
-    void Free()
-    {
+    void Free() {
         std::free(data);
         data = readPosition = nullptr;
         length = capacity = 0;

@@ -20,16 +20,14 @@ struct ClockState {
 
     ClockState() { Restart(); }
 
-    void Restart()
-    {
+    void Restart() {
         const uint32_t now = source.load()();
         start.store(now);
         last.store(now);
     }
 };
 
-ClockState& State()
-{
+ClockState& State() {
     static ClockState state;
     return state;
 }
@@ -37,11 +35,9 @@ ClockState& State()
 // Starts the clock when the library is loaded, not at the first call.
 [[maybe_unused]] const bool kClockStarted = (State(), true);
 
-bool TracerAttached()
-{
+bool TracerAttached() {
     std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status)
-        return false;
+    if (!status) return false;
     char line[256];
     bool traced = false;
     while (std::fgets(line, sizeof line, status)) {
@@ -54,33 +50,29 @@ bool TracerAttached()
     return traced;
 }
 
-void ReportWrap()
-{
-    if (!TracerAttached())
-        return;
+void ReportWrap() {
+    if (!TracerAttached()) return;
     std::fputs("请手动确认此处是否未发生BUG，而是系统真正的经过了49天的循环\n", stderr);
     std::raise(SIGTRAP);
 }
 
-} // namespace
+}  // namespace
 
-uint32_t MonotonicTickCount32()
-{
+uint32_t MonotonicTickCount32() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    const uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+    const uint64_t ms =
+        static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
     return static_cast<uint32_t>(ms);
 }
 
-void SetTickSource(TickSource source)
-{
+void SetTickSource(TickSource source) {
     ClockState& state = State();
     state.source.store(source ? source : &MonotonicTickCount32);
     state.Restart();
 }
 
-uint64_t GetTickCount64ms()
-{
+uint64_t GetTickCount64ms() {
     ClockState& state = State();
     const uint32_t now = state.source.load()();
     uint64_t last = state.last.load();
@@ -93,14 +85,12 @@ uint64_t GetTickCount64ms()
             // Counting it would add 49 days, so answer with the later value.
             return last - state.start.load();
         }
-        if (wrapped)
-            next += uint64_t{1} << 32;
+        if (wrapped) next += uint64_t{1} << 32;
         if (state.last.compare_exchange_weak(last, next)) {
-            if (wrapped)
-                ReportWrap();
+            if (wrapped) ReportWrap();
             return next - state.start.load();
         }
     }
 }
 
-} // namespace orblib
+}  // namespace orblib

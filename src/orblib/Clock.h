@@ -17,4 +17,4 @@ void SetTickSource(TickSource source);
 
 uint32_t MonotonicTickCount32();
 
-} // namespace orblib
+}  // namespace orblib

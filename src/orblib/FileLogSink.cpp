@@ -2,14 +2,14 @@
 
 #include "orblib/string/TextConversion.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
-#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <string_view>
-#include <unistd.h>
 
 namespace orblib {
 
@@ -22,39 +22,35 @@ public:
     LogFile(const LogFile&) = delete;
     LogFile& operator=(const LogFile&) = delete;
 
-    int Write(int level, std::u16string_view text)
-    {
-        const std::string line = Stamp() + " [" + LevelName(level) + "] " + string::Utf16ToUtf8(text) + "\n";
+    int Write(int level, std::u16string_view text) {
+        const std::string line =
+            Stamp() + " [" + LevelName(level) + "] " + string::Utf16ToUtf8(text) + "\n";
         // One write per line on an O_APPEND descriptor keeps lines whole even when
         // other processes append to the same file.
         std::lock_guard guard(lock_);
         size_t done = 0;
         while (done < line.size()) {
             const ssize_t n = ::write(fd_, line.data() + done, line.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return 0;
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return 0;
             done += static_cast<size_t>(n);
         }
         return static_cast<int>(text.size());
     }
 
 private:
-    static std::string LevelName(int level)
-    {
+    static std::string LevelName(int level) {
         switch (level) {
-        case kLogInfo:
-            return "INFO";
-        case kLogError:
-            return "ERROR";
-        default:
-            return "LEVEL" + std::to_string(level);
+            case kLogInfo:
+                return "INFO";
+            case kLogError:
+                return "ERROR";
+            default:
+                return "LEVEL" + std::to_string(level);
         }
     }
 
-    static std::string Stamp()
-    {
+    static std::string Stamp() {
         timespec ts{};
         clock_gettime(CLOCK_REALTIME, &ts);
         tm local{};
@@ -69,13 +65,11 @@ private:
     std::mutex lock_;
 };
 
-} // namespace
+}  // namespace
 
-bool InstallFileLogSink(const std::string& path)
-{
+bool InstallFileLogSink(const std::string& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     auto file = std::make_shared<LogFile>(fd);
     SetLogSink([file](int level, const char16_t* text, int length) {
         return file->Write(level, std::u16string_view(text, static_cast<size_t>(length)));
@@ -83,4 +77,4 @@ bool InstallFileLogSink(const std::string& path)
     return true;
 }
 
-} // namespace orblib
+}  // namespace orblib

@@ -29,4 +29,4 @@ bool InstallFileLogSink(const std::string& path);
 // The text LogError appends for a code.
 std::u16string ErrorText(int code);
 
-} // namespace orblib
+}  // namespace orblib

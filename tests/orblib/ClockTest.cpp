@@ -10,20 +10,16 @@ namespace {
 
 std::atomic<uint32_t> gTicks{0};
 
-uint32_t FakeTicks()
-{
-    return gTicks.load();
-}
+uint32_t FakeTicks() { return gTicks.load(); }
 
 class ClockTest : public ::testing::Test {
 protected:
     void TearDown() override { orblib::SetTickSource(nullptr); }
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(ClockTest, CountsFromTheStartValue)
-{
+TEST_F(ClockTest, CountsFromTheStartValue) {
     gTicks = 1000;
     orblib::SetTickSource(&FakeTicks);
     EXPECT_EQ(orblib::GetTickCount64ms(), 0u);
@@ -31,36 +27,33 @@ TEST_F(ClockTest, CountsFromTheStartValue)
     EXPECT_EQ(orblib::GetTickCount64ms(), 500u);
 }
 
-TEST_F(ClockTest, KeepsCountingUpwardAcrossAWrap)
-{
+TEST_F(ClockTest, KeepsCountingUpwardAcrossAWrap) {
     gTicks = 0xFFFFFF00u;
     orblib::SetTickSource(&FakeTicks);
     gTicks = 0xFFFFFFF0u;
     EXPECT_EQ(orblib::GetTickCount64ms(), 0xF0u);
-    gTicks = 0x10u; // wrapped
+    gTicks = 0x10u;  // wrapped
     EXPECT_EQ(orblib::GetTickCount64ms(), 0x110u);
     EXPECT_EQ(orblib::GetTickCount64ms(), 0x110u) << "a wrap is counted once";
-    gTicks = 0xFFFFFF00u; // close to the next wrap
+    gTicks = 0xFFFFFF00u;  // close to the next wrap
     const uint64_t beforeSecondWrap = orblib::GetTickCount64ms();
     EXPECT_EQ(beforeSecondWrap, 0x100000000u);
     gTicks = 0x5u;
     EXPECT_EQ(orblib::GetTickCount64ms(), 0x100000000u + 0x105u);
 }
 
-TEST_F(ClockTest, StaleReadingFromARacingThreadIsNotAWrap)
-{
+TEST_F(ClockTest, StaleReadingFromARacingThreadIsNotAWrap) {
     gTicks = 5000;
     orblib::SetTickSource(&FakeTicks);
     gTicks = 6000;
     EXPECT_EQ(orblib::GetTickCount64ms(), 1000u);
-    gTicks = 5999; // read before another thread recorded 6000
+    gTicks = 5999;  // read before another thread recorded 6000
     EXPECT_EQ(orblib::GetTickCount64ms(), 1000u);
     gTicks = 6001;
     EXPECT_EQ(orblib::GetTickCount64ms(), 1001u);
 }
 
-TEST_F(ClockTest, ManyThreadsCountAWrapOnce)
-{
+TEST_F(ClockTest, ManyThreadsCountAWrapOnce) {
     gTicks = 0xFFFFFFFEu;
     orblib::SetTickSource(&FakeTicks);
     gTicks = 0x1u;
@@ -69,16 +62,13 @@ TEST_F(ClockTest, ManyThreadsCountAWrapOnce)
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&] {
             for (int i = 0; i < 1000; ++i)
-                if (orblib::GetTickCount64ms() != 3u)
-                    ++wrong;
+                if (orblib::GetTickCount64ms() != 3u) ++wrong;
         });
-    for (auto& thread : threads)
-        thread.join();
+    for (auto& thread : threads) thread.join();
     EXPECT_EQ(wrong.load(), 0);
 }
 
-TEST_F(ClockTest, RealClockIsMonotonic)
-{
+TEST_F(ClockTest, RealClockIsMonotonic) {
     uint64_t previous = orblib::GetTickCount64ms();
     for (int i = 0; i < 1000; ++i) {
         const uint64_t now = orblib::GetTickCount64ms();

@@ -15,15 +15,14 @@ namespace {
 
 int gValues[8];
 
-} // namespace
+}  // namespace
 
-TEST(QueueList, FlushMovesAppendedItemsBehindConsumerItemsInOrder)
-{
+TEST(QueueList, FlushMovesAppendedItemsBehindConsumerItemsInOrder) {
     CCSLock lock;
     CQueueList<int*> queue;
     queue.SetLock(&lock);
 
-    queue.Flush(); // nothing appended: nothing changes
+    queue.Flush();  // nothing appended: nothing changes
     EXPECT_EQ(queue.Count(), 0);
     EXPECT_EQ(queue.Capacity(), 0);
 
@@ -42,8 +41,7 @@ TEST(QueueList, FlushMovesAppendedItemsBehindConsumerItemsInOrder)
     queue.Flush();
     ASSERT_EQ(queue.Count(), 5);
     EXPECT_EQ(queue.Capacity(), 5);
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(queue[i], &gValues[i]);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(queue[i], &gValues[i]);
 
     queue.SetCount(0);
     queue.Append(&gValues[5]);
@@ -53,8 +51,7 @@ TEST(QueueList, FlushMovesAppendedItemsBehindConsumerItemsInOrder)
     EXPECT_EQ(queue[0], &gValues[5]);
 }
 
-TEST(QueueList, ProducerAndConsumerThreadsLoseNothing)
-{
+TEST(QueueList, ProducerAndConsumerThreadsLoseNothing) {
     constexpr int kItems = 20000;
     std::vector<int> values(kItems);
     CCSLock lock;
@@ -62,8 +59,7 @@ TEST(QueueList, ProducerAndConsumerThreadsLoseNothing)
     queue.SetLock(&lock);
 
     std::thread producer([&] {
-        for (int i = 0; i < kItems; ++i)
-            queue.Append(&values[i]);
+        for (int i = 0; i < kItems; ++i) queue.Append(&values[i]);
     });
 
     std::vector<int*> seen;
@@ -71,16 +67,13 @@ TEST(QueueList, ProducerAndConsumerThreadsLoseNothing)
     // Bounded: the producer finishes in a few milliseconds.
     for (int round = 0; round < 10'000'000 && static_cast<int>(seen.size()) < kItems; ++round) {
         queue.Flush();
-        for (int i = 0; i < queue.Count(); ++i)
-            seen.push_back(queue[i]);
+        for (int i = 0; i < queue.Count(); ++i) seen.push_back(queue[i]);
         queue.SetCount(0);
     }
     producer.join();
     queue.Flush();
-    for (int i = 0; i < queue.Count(); ++i)
-        seen.push_back(queue[i]);
+    for (int i = 0; i < queue.Count(); ++i) seen.push_back(queue[i]);
 
     ASSERT_EQ(static_cast<int>(seen.size()), kItems);
-    for (int i = 0; i < kItems; ++i)
-        ASSERT_EQ(seen[i], &values[i]) << "order kept at " << i;
+    for (int i = 0; i < kItems; ++i) ASSERT_EQ(seen[i], &values[i]) << "order kept at " << i;
 }

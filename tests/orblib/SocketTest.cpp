@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
 #include <vector>
 
 using orblib::inet::socket::CCustomSocket;
@@ -29,8 +29,7 @@ public:
 
 class Listener {
 public:
-    Listener()
-    {
+    Listener() {
         EXPECT_EQ(socket.Create(), 0);
         EXPECT_EQ(socket.Bind(u"localhost", 0), 0);
         EXPECT_EQ(socket.Listen(5), 0);
@@ -40,8 +39,7 @@ public:
     CCustomSocket socket;
 };
 
-int ConnectTo(int port)
-{
+int ConnectTo(int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -51,16 +49,14 @@ int ConnectTo(int port)
     return fd;
 }
 
-bool WaitReadable(int fd)
-{
+bool WaitReadable(int fd) {
     pollfd waiter{fd, POLLIN, 0};
     return ::poll(&waiter, 1, 5000) == 1;
 }
 
 // A loopback connection with the server side attached to a ProbeSocket.
 struct Connection {
-    explicit Connection(bool blocking)
-    {
+    explicit Connection(bool blocking) {
         client = ConnectTo(listener.Port());
         int accepted = -1;
         sockaddr_in peer{};
@@ -69,13 +65,10 @@ struct Connection {
         EXPECT_EQ(server.SetBlocking(blocking), 0);
         EXPECT_EQ(server.Attach(accepted), 0);
     }
-    ~Connection()
-    {
-        if (client >= 0)
-            ::close(client);
+    ~Connection() {
+        if (client >= 0) ::close(client);
     }
-    void ResetClient()
-    {
+    void ResetClient() {
         linger hard{1, 0};
         ::setsockopt(client, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
         ::close(client);
@@ -87,10 +80,9 @@ struct Connection {
     ProbeSocket server;
 };
 
-} // namespace
+}  // namespace
 
-TEST(CustomSocket, BindsLocalhostOnIpv4Loopback)
-{
+TEST(CustomSocket, BindsLocalhostOnIpv4Loopback) {
     Listener listener;
     EXPECT_EQ(listener.socket.LocalAddress().sin_family, AF_INET);
     EXPECT_EQ(listener.socket.LocalAddress().sin_addr.s_addr, htonl(INADDR_LOOPBACK));
@@ -98,21 +90,20 @@ TEST(CustomSocket, BindsLocalhostOnIpv4Loopback)
 
     CCustomSocket second;
     ASSERT_EQ(second.Create(), 0);
-    EXPECT_EQ(second.Bind(u"127.0.0.1", listener.Port()), EADDRINUSE) << "a listened port stays taken";
+    EXPECT_EQ(second.Bind(u"127.0.0.1", listener.Port()), EADDRINUSE)
+        << "a listened port stays taken";
     EXPECT_NE(second.Bind(u"", 0), 0) << "an unresolvable name fails with the resolver's error";
     EXPECT_EQ(second.Bind(u"127.0.0.1", 70000), EINVAL);
 }
 
-TEST(CustomSocket, AcceptWaitTimesOutWithMinusTwo)
-{
+TEST(CustomSocket, AcceptWaitTimesOutWithMinusTwo) {
     Listener listener;
     int accepted = 123;
     EXPECT_EQ(listener.socket.AcceptWait(accepted, 20, nullptr), -2);
     EXPECT_EQ(accepted, -1);
 }
 
-TEST(CustomSocket, OperationsWithoutHandleReportErrors)
-{
+TEST(CustomSocket, OperationsWithoutHandleReportErrors) {
     CCustomSocket socket;
     EXPECT_EQ(socket.Listen(5), EBADF);
     EXPECT_EQ(socket.Bind(u"localhost", 0), EBADF);
@@ -122,8 +113,7 @@ TEST(CustomSocket, OperationsWithoutHandleReportErrors)
     EXPECT_TRUE(socket.IsBlocking()) << "Close always returns to the blocking state";
 }
 
-TEST(CustomSocket, AttachAppliesTheRememberedMode)
-{
+TEST(CustomSocket, AttachAppliesTheRememberedMode) {
     for (bool blocking : {true, false}) {
         Connection connection(blocking);
         EXPECT_TRUE(connection.server.IsConnected());
@@ -140,8 +130,7 @@ TEST(CustomSocket, AttachAppliesTheRememberedMode)
     EXPECT_FALSE(detached.IsConnected());
 }
 
-TEST(CustomSocket, RecvWouldBlockThenDataThenPeerClose)
-{
+TEST(CustomSocket, RecvWouldBlockThenDataThenPeerClose) {
     Connection connection(false);
     ProbeSocket& server = connection.server;
     char buffer[16];
@@ -165,8 +154,7 @@ TEST(CustomSocket, RecvWouldBlockThenDataThenPeerClose)
     EXPECT_EQ(server.disconnectedCalls, 1) << "a closed socket reports nothing again";
 }
 
-TEST(CustomSocket, RecvErrorReportsAndCloses)
-{
+TEST(CustomSocket, RecvErrorReportsAndCloses) {
     Connection connection(false);
     connection.ResetClient();
     ASSERT_TRUE(WaitReadable(connection.server.Handle()));
@@ -177,8 +165,7 @@ TEST(CustomSocket, RecvErrorReportsAndCloses)
     EXPECT_EQ(connection.server.Handle(), -1);
 }
 
-TEST(CustomSocket, BlockingRecvErrorIsReturnedUnchanged)
-{
+TEST(CustomSocket, BlockingRecvErrorIsReturnedUnchanged) {
     Connection connection(true);
     connection.ResetClient();
     ASSERT_TRUE(WaitReadable(connection.server.Handle()));
@@ -188,8 +175,7 @@ TEST(CustomSocket, BlockingRecvErrorIsReturnedUnchanged)
     EXPECT_TRUE(connection.server.IsConnected());
 }
 
-TEST(CustomSocket, SendReturnsWhatFitsThenWouldBlock)
-{
+TEST(CustomSocket, SendReturnsWhatFitsThenWouldBlock) {
     Connection connection(false);
     ASSERT_EQ(connection.server.SetSendBufferSize(4096), 0);
     const int small = 4096;
@@ -198,13 +184,13 @@ TEST(CustomSocket, SendReturnsWhatFitsThenWouldBlock)
     std::vector<char> big(4 << 20, 'x');
     const int first = connection.server.Send(big.data(), static_cast<int>(big.size()), 0);
     EXPECT_GT(first, 0);
-    EXPECT_LT(first, static_cast<int>(big.size())) << "a full buffer stops the loop with the sum so far";
+    EXPECT_LT(first, static_cast<int>(big.size()))
+        << "a full buffer stops the loop with the sum so far";
     EXPECT_EQ(connection.server.Send(big.data(), 10, 0), -2) << "nothing fits at all";
     EXPECT_TRUE(connection.server.IsConnected());
 }
 
-TEST(CustomSocket, SendToResetPeerReportsErrorWithoutSigpipe)
-{
+TEST(CustomSocket, SendToResetPeerReportsErrorWithoutSigpipe) {
     Connection connection(false);
     connection.ResetClient();
     // The first send may still be taken before the reset is noticed.

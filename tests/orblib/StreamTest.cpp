@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 using orblib::stream::CBaseStream;
 using orblib::stream::CFileStream;
@@ -15,26 +15,22 @@ namespace {
 
 class StreamTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir = std::filesystem::temp_directory_path()
-            / ("orblib-stream-" + std::to_string(::getpid()) + "-"
-                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("orblib-stream-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir);
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
-    std::u16string PathOf(const std::string& name) const
-    {
+    std::u16string PathOf(const std::string& name) const {
         const std::string s = (dir / name).string();
         return std::u16string(s.begin(), s.end());
     }
-    void WriteFile(const std::string& name, const std::string& content) const
-    {
+    void WriteFile(const std::string& name, const std::string& content) const {
         std::ofstream(dir / name, std::ios::binary) << content;
     }
-    std::string ReadFile(const std::string& name) const
-    {
+    std::string ReadFile(const std::string& name) const {
         std::ifstream in(dir / name, std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();
@@ -44,10 +40,9 @@ protected:
     std::filesystem::path dir;
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(StreamTest, MissingFileWithoutCreateFailsEveryCall)
-{
+TEST_F(StreamTest, MissingFileWithoutCreateFailsEveryCall) {
     CFileStream stream(PathOf("missing").c_str(), 0x0103);
     EXPECT_FALSE(stream.IsOpen());
     EXPECT_EQ(stream.OpenError(), ENOENT);
@@ -60,15 +55,14 @@ TEST_F(StreamTest, MissingFileWithoutCreateFailsEveryCall)
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
 }
 
-TEST_F(StreamTest, OpenModes)
-{
+TEST_F(StreamTest, OpenModes) {
     struct Case {
         uint32_t mode;
         bool canRead;
         bool canWrite;
     };
     const Case cases[] = {
-        {0x0001, true, false}, {0x0002, false, true}, {0x0003, true, true}, {0x0100, true, false},
+        {0x0001, true, false}, {0x0002, false, true}, {0x0003, true, true},   {0x0100, true, false},
         {0x0200, false, true}, {0x0103, true, true},  {0x0400, false, false},
     };
     for (const Case& c : cases) {
@@ -81,8 +75,7 @@ TEST_F(StreamTest, OpenModes)
     }
 }
 
-TEST_F(StreamTest, CreateTruncatesAndGivesReadWriteAccess)
-{
+TEST_F(StreamTest, CreateTruncatesAndGivesReadWriteAccess) {
     WriteFile("existing", "old content");
     for (uint32_t mode : {0x1002u, 0x1000u | 0x0001u, 0x1000u}) {
         CFileStream stream(PathOf("existing").c_str(), mode);
@@ -100,11 +93,10 @@ TEST_F(StreamTest, CreateTruncatesAndGivesReadWriteAccess)
     EXPECT_EQ(created.Seek(0, 7), -1) << "unknown origin";
 }
 
-TEST_F(StreamTest, SizeAndSeekUseSixtyFourBitPositions)
-{
+TEST_F(StreamTest, SizeAndSeekUseSixtyFourBitPositions) {
     CFileStream stream(PathOf("big").c_str(), 0x1002);
     const int64_t fiveGiB = int64_t{5} << 30;
-    ASSERT_TRUE(stream.SetSize(fiveGiB)); // sparse
+    ASSERT_TRUE(stream.SetSize(fiveGiB));  // sparse
     EXPECT_EQ(stream.GetSize(), fiveGiB);
     EXPECT_EQ(stream.Seek(0, 1), fiveGiB) << "SetSize leaves the position at the new size";
     EXPECT_EQ(stream.Seek(-10, 2), fiveGiB - 10);
@@ -117,10 +109,9 @@ TEST_F(StreamTest, SizeAndSeekUseSixtyFourBitPositions)
     EXPECT_EQ(stream.GetSize(), 4);
 }
 
-TEST_F(StreamTest, CopyFromWholeSourceKeepsItsPosition)
-{
+TEST_F(StreamTest, CopyFromWholeSourceKeepsItsPosition) {
     std::string content;
-    for (int i = 0; i < 20000; ++i) // several 8192-byte steps
+    for (int i = 0; i < 20000; ++i)  // several 8192-byte steps
         content += static_cast<char>('a' + i % 26);
     WriteFile("source", content);
     CFileStream source(PathOf("source").c_str(), 0x0001);
@@ -133,8 +124,7 @@ TEST_F(StreamTest, CopyFromWholeSourceKeepsItsPosition)
     EXPECT_EQ(ReadFile("target"), content);
 }
 
-TEST_F(StreamTest, CopyFromCountStartsAtTheCurrentPositionAndStopsAtTheEnd)
-{
+TEST_F(StreamTest, CopyFromCountStartsAtTheCurrentPositionAndStopsAtTheEnd) {
     WriteFile("source", "0123456789");
     CFileStream source(PathOf("source").c_str(), 0x0001);
     source.Seek(4, 0);
@@ -147,8 +137,7 @@ TEST_F(StreamTest, CopyFromCountStartsAtTheCurrentPositionAndStopsAtTheEnd)
     EXPECT_EQ(source.Seek(0, 1), 4);
 }
 
-TEST_F(StreamTest, CopyFromEmptyOrBrokenSource)
-{
+TEST_F(StreamTest, CopyFromEmptyOrBrokenSource) {
     WriteFile("empty", "");
     CFileStream empty(PathOf("empty").c_str(), 0x0001);
     CFileStream missing(PathOf("missing").c_str(), 0x0001);

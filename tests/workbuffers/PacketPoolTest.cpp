@@ -4,8 +4,7 @@
 
 #include <vector>
 
-TEST(SendPacketPool, RecordsComeInBlocksOfSixtyFour)
-{
+TEST(SendPacketPool, RecordsComeInBlocksOfSixtyFour) {
     CSendPacketPool pool;
     std::vector<CDataPacket*> packets;
     packets.push_back(pool.AllocPacket());
@@ -13,24 +12,22 @@ TEST(SendPacketPool, RecordsComeInBlocksOfSixtyFour)
     EXPECT_EQ(pool.FreeCount(), 63);
     EXPECT_EQ(packets[0]->owner, &pool);
     EXPECT_EQ(packets[0]->storageBegin, nullptr);
-    for (int i = 1; i < 64; ++i)
-        packets.push_back(pool.AllocPacket());
+    for (int i = 1; i < 64; ++i) packets.push_back(pool.AllocPacket());
     EXPECT_EQ(pool.RecordBlockCount(), 1) << "64 packets in flight from one block";
     EXPECT_EQ(pool.FreeCount(), 0);
     packets.push_back(pool.AllocPacket());
     EXPECT_EQ(pool.RecordBlockCount(), 2);
     EXPECT_EQ(pool.FreeCount(), 63);
     for (CDataPacket* packet : packets)
-        pool.SendPacket(packet); // nothing written: all go back to the free list
+        pool.SendPacket(packet);  // nothing written: all go back to the free list
     EXPECT_EQ(pool.FreeCount(), 128);
 }
 
-TEST(SendPacketPool, FreeListIsLastInFirstOutAndPacketsComeBackEmpty)
-{
+TEST(SendPacketPool, FreeListIsLastInFirstOutAndPacketsComeBackEmpty) {
     CSendPacketPool pool;
     CDataPacket* packet = pool.AllocPacket();
     packet->WriteBytes("abc", 3);
-    packet->dataEnd = packet->storageBegin; // as SendPending leaves a sent packet
+    packet->dataEnd = packet->storageBegin;  // as SendPending leaves a sent packet
     pool.SendPacket(packet);
     CDataPacket* again = pool.AllocPacket();
     EXPECT_EQ(again, packet);
@@ -40,18 +37,14 @@ TEST(SendPacketPool, FreeListIsLastInFirstOutAndPacketsComeBackEmpty)
     pool.SendPacket(again);
 }
 
-TEST(SendPacketPool, TrimReleasesFreeStorageOnlyAboveFourMiB)
-{
+TEST(SendPacketPool, TrimReleasesFreeStorageOnlyAboveFourMiB) {
     CSendPacketPool pool;
     std::vector<CDataPacket*> packets;
-    for (int i = 0; i < 65; ++i)
-        packets.push_back(pool.AllocPacket());
-    for (int i = 0; i < 64; ++i)
-        packets[i]->SetCapacity(65535); // 65536 each: 4 MiB together
-    packets[64]->SetCapacity(0);        // 256 more
+    for (int i = 0; i < 65; ++i) packets.push_back(pool.AllocPacket());
+    for (int i = 0; i < 64; ++i) packets[i]->SetCapacity(65535);  // 65536 each: 4 MiB together
+    packets[64]->SetCapacity(0);                                  // 256 more
 
-    for (int i = 0; i < 64; ++i)
-        pool.SendPacket(packets[i]);
+    for (int i = 0; i < 64; ++i) pool.SendPacket(packets[i]);
     ASSERT_EQ(pool.FreeStorageBytes(), 4194304u);
     pool.Trim();
     EXPECT_EQ(pool.FreeStorageBytes(), 4194304u) << "exactly 4 MiB is kept";
@@ -70,5 +63,5 @@ TEST(SendPacketPool, TrimReleasesFreeStorageOnlyAboveFourMiB)
     CDataPacket* reused = pool.AllocPacket();
     reused->WriteU32(7);
     EXPECT_EQ(reused->Size(), 4u);
-    pool.SendPacket(reused); // queued; freed with the pool
+    pool.SendPacket(reused);  // queued; freed with the pool
 }

@@ -3,46 +3,40 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cerrno>
 #include <poll.h>
-#include <cstring>
-#include <string>
-#include <thread>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 std::atomic<uint32_t> gTicks{0};
 
-uint32_t FakeTicks()
-{
-    return gTicks.load();
-}
+uint32_t FakeTicks() { return gTicks.load(); }
 
 // Parses frames of one length byte and that many payload bytes.
 class FramedSocket : public CCustomWorkSocket {
 public:
     ~FramedSocket() override { Close(); }
 
-    void ProcessRecvData(RecvBuffer* buffer) override
-    {
+    void ProcessRecvData(RecvBuffer* buffer) override {
         ++processCalls;
         while (buffer->Unparsed() >= 1) {
             const auto size = static_cast<unsigned char>(buffer->readPosition[0]);
-            if (buffer->Unparsed() < 1 + size)
-                break;
+            if (buffer->Unparsed() < 1 + size) break;
             frames.emplace_back(buffer->readPosition + 1, size);
             buffer->readPosition += 1 + size;
         }
         SwapRecvBuffers();
     }
-    void OnInternalMessage(uint32_t w0, uint32_t w2, uint32_t w3, uint32_t w4, uint32_t w5, uint32_t w6,
-                           uint32_t w7, uint32_t w8, uint32_t w9) override
-    {
+    void OnInternalMessage(uint32_t w0, uint32_t w2, uint32_t w3, uint32_t w4, uint32_t w5,
+                           uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9) override {
         messages.push_back({w0, w2, w3, w4, w5, w6, w7, w8, w9});
     }
     void OnRun() override { ++runCalls; }
@@ -59,37 +53,30 @@ public:
 // under test; the other end is the peer.
 template <typename Socket>
 struct Pair {
-    Pair()
-    {
+    Pair() {
         int fds[2];
         EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
         EXPECT_EQ(connection.SetBlocking(false), 0);
         EXPECT_EQ(connection.Attach(fds[0]), 0);
         peer = fds[1];
     }
-    ~Pair()
-    {
-        if (peer >= 0)
-            ::close(peer);
+    ~Pair() {
+        if (peer >= 0) ::close(peer);
     }
-    void PeerSend(const std::string& bytes) const
-    {
+    void PeerSend(const std::string& bytes) const {
         ASSERT_EQ(::send(peer, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
     }
     // Everything the peer has been sent so far (a socket pair delivers at once).
-    std::string PeerDrain() const
-    {
+    std::string PeerDrain() const {
         std::string out;
         char buffer[65536];
         for (;;) {
             const ssize_t n = ::recv(peer, buffer, sizeof buffer, MSG_DONTWAIT);
-            if (n <= 0)
-                return out;
+            if (n <= 0) return out;
             out.append(buffer, static_cast<size_t>(n));
         }
     }
-    int PendingForConnection() const
-    {
+    int PendingForConnection() const {
         int queued = 0;
         ::ioctl(connection.Handle(), FIONREAD, &queued);
         return queued;
@@ -101,23 +88,20 @@ struct Pair {
 
 class WorkSocketTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         gTicks = 1000;
         orblib::SetTickSource(&FakeTicks);
     }
     void TearDown() override { orblib::SetTickSource(nullptr); }
 };
 
-std::string Frame(const std::string& payload)
-{
+std::string Frame(const std::string& payload) {
     return std::string(1, static_cast<char>(payload.size())) + payload;
 }
 
-} // namespace
+}  // namespace
 
-TEST_F(WorkSocketTest, ReceivingTenThousandBytesGrowsTheBufferInSteps)
-{
+TEST_F(WorkSocketTest, ReceivingTenThousandBytesGrowsTheBufferInSteps) {
     Pair<FramedSocket> pair;
     pair.PeerSend(std::string(10000, 'r'));
     ASSERT_EQ(pair.PendingForConnection(), 10000);
@@ -131,8 +115,7 @@ TEST_F(WorkSocketTest, ReceivingTenThousandBytesGrowsTheBufferInSteps)
     EXPECT_TRUE(pair.connection.IsConnected());
 }
 
-TEST_F(WorkSocketTest, BytesAreParsedOnThePassAfterTheyArrive)
-{
+TEST_F(WorkSocketTest, BytesAreParsedOnThePassAfterTheyArrive) {
     Pair<FramedSocket> pair;
     FramedSocket& socket = pair.connection;
     pair.PeerSend(Frame("one") + Frame("two"));
@@ -142,19 +125,18 @@ TEST_F(WorkSocketTest, BytesAreParsedOnThePassAfterTheyArrive)
     EXPECT_EQ(socket.frames, (std::vector<std::string>{"one", "two"}));
 }
 
-TEST_F(WorkSocketTest, HalfAPacketWaitsAndIsMergedWithWhatFollows)
-{
+TEST_F(WorkSocketTest, HalfAPacketWaitsAndIsMergedWithWhatFollows) {
     Pair<FramedSocket> pair;
     FramedSocket& socket = pair.connection;
     const std::string frame = Frame("complete packet");
     pair.PeerSend(frame.substr(0, 6));
-    socket.Run(); // received
-    socket.Run(); // half a packet: nothing parsed, it stays in the processing buffer
+    socket.Run();  // received
+    socket.Run();  // half a packet: nothing parsed, it stays in the processing buffer
     EXPECT_TRUE(socket.frames.empty());
     EXPECT_EQ(socket.ProcessingBuffer()->length, 6);
 
     pair.PeerSend(frame.substr(6) + Frame("next"));
-    socket.Run(); // the rest arrives and is appended behind the half on this pass
+    socket.Run();  // the rest arrives and is appended behind the half on this pass
     EXPECT_TRUE(socket.frames.empty());
     EXPECT_EQ(socket.ProcessingBuffer()->length, static_cast<int32_t>(frame.size() + 5));
     EXPECT_EQ(socket.ProcessingBuffer()->data[frame.size() + 5], 0);
@@ -163,8 +145,7 @@ TEST_F(WorkSocketTest, HalfAPacketWaitsAndIsMergedWithWhatFollows)
     EXPECT_EQ(socket.frames, (std::vector<std::string>{"complete packet", "next"}));
 }
 
-TEST_F(WorkSocketTest, PeerCloseSkipsParsingAndEmptiesBothBuffers)
-{
+TEST_F(WorkSocketTest, PeerCloseSkipsParsingAndEmptiesBothBuffers) {
     Pair<FramedSocket> pair;
     FramedSocket& socket = pair.connection;
     pair.PeerSend("\x09partial");
@@ -186,15 +167,13 @@ TEST_F(WorkSocketTest, PeerCloseSkipsParsingAndEmptiesBothBuffers)
     EXPECT_EQ(socket.runCalls, 4) << "OnRun still runs every pass";
 }
 
-TEST_F(WorkSocketTest, PartialWritesResumeWhereTheyStoppedBeforeLaterPackets)
-{
+TEST_F(WorkSocketTest, PartialWritesResumeWhereTheyStoppedBeforeLaterPackets) {
     Pair<FramedSocket> pair;
     FramedSocket& socket = pair.connection;
     ASSERT_EQ(socket.SetSendBufferSize(4096), 0);
 
     std::string first(1 << 20, '\0');
-    for (size_t i = 0; i < first.size(); ++i)
-        first[i] = static_cast<char>('a' + i % 26);
+    for (size_t i = 0; i < first.size(); ++i) first[i] = static_cast<char>('a' + i % 26);
     CDataPacket* big = socket.AllocPacket();
     big->WriteBytes(first.data(), first.size());
     CDataPacket* small = socket.AllocPacket();
@@ -217,13 +196,14 @@ TEST_F(WorkSocketTest, PartialWritesResumeWhereTheyStoppedBeforeLaterPackets)
     }
     ASSERT_EQ(socket.QueuedPacketCount(), 0);
     EXPECT_EQ(total, static_cast<int>(first.size() + 8));
-    EXPECT_EQ(received, first + std::string("\x05\x00" "later\x00", 8));
+    EXPECT_EQ(received, first + std::string("\x05\x00"
+                                            "later\x00",
+                                            8));
     EXPECT_EQ(socket.FreeCount(), 64) << "sent packets return to the free list";
     EXPECT_EQ(big->Size(), 0u);
 }
 
-TEST_F(WorkSocketTest, EmptyPacketIsRecycledWithoutSending)
-{
+TEST_F(WorkSocketTest, EmptyPacketIsRecycledWithoutSending) {
     Pair<FramedSocket> pair;
     FramedSocket& socket = pair.connection;
     socket.SendPacket(socket.AllocPacket());
@@ -233,8 +213,7 @@ TEST_F(WorkSocketTest, EmptyPacketIsRecycledWithoutSending)
     EXPECT_EQ(pair.PeerDrain(), "");
 }
 
-TEST_F(WorkSocketTest, RunSendsQueuedPacketsAndNotesTheTime)
-{
+TEST_F(WorkSocketTest, RunSendsQueuedPacketsAndNotesTheTime) {
     Pair<FramedSocket> pair;
     FramedSocket& socket = pair.connection;
     CDataPacket* packet = socket.AllocPacket();
@@ -252,27 +231,25 @@ TEST_F(WorkSocketTest, RunSendsQueuedPacketsAndNotesTheTime)
     EXPECT_EQ(socket.LastActivityTime(), 3000u);
 }
 
-TEST_F(WorkSocketTest, InternalMessagesAreHandledInOrderWithoutWordOne)
-{
+TEST_F(WorkSocketTest, InternalMessagesAreHandledInOrderWithoutWordOne) {
     Pair<FramedSocket> pair;
     FramedSocket& socket = pair.connection;
     for (uint32_t m = 0; m < 2; ++m) {
         auto* message = new tagAppInternalMessage;
-        for (uint32_t w = 0; w < 10; ++w)
-            message->words[w] = m * 100 + w;
+        for (uint32_t w = 0; w < 10; ++w) message->words[w] = m * 100 + w;
         socket.PostInternalMessage(message);
     }
-    auto* leftOver = new tagAppInternalMessage; // freed by the destructor
+    auto* leftOver = new tagAppInternalMessage;  // freed by the destructor
     socket.Run();
     socket.PostInternalMessage(leftOver);
     ASSERT_EQ(socket.messages.size(), 2u);
     EXPECT_EQ(socket.messages[0], (std::vector<uint32_t>{0, 2, 3, 4, 5, 6, 7, 8, 9}));
-    EXPECT_EQ(socket.messages[1], (std::vector<uint32_t>{100, 102, 103, 104, 105, 106, 107, 108, 109}));
+    EXPECT_EQ(socket.messages[1],
+              (std::vector<uint32_t>{100, 102, 103, 104, 105, 106, 107, 108, 109}));
     EXPECT_EQ(socket.runCalls, 1);
 }
 
-TEST_F(WorkSocketTest, BaseConnectionDiscardsWhatItReceives)
-{
+TEST_F(WorkSocketTest, BaseConnectionDiscardsWhatItReceives) {
     Pair<CCustomWorkSocket> pair;
     CCustomWorkSocket& socket = pair.connection;
     for (int i = 0; i < 5; ++i) {
@@ -282,8 +259,7 @@ TEST_F(WorkSocketTest, BaseConnectionDiscardsWhatItReceives)
     }
 }
 
-TEST_F(WorkSocketTest, PacketsHandedInFromAnotherThreadAllArriveInOrder)
-{
+TEST_F(WorkSocketTest, PacketsHandedInFromAnotherThreadAllArriveInOrder) {
     Pair<FramedSocket> pair;
     FramedSocket& socket = pair.connection;
     constexpr uint32_t kPackets = 2000;
@@ -302,8 +278,7 @@ TEST_F(WorkSocketTest, PacketsHandedInFromAnotherThreadAllArriveInOrder)
         const bool finished = done.load();
         socket.SendPending();
         received += pair.PeerDrain();
-        if (finished && socket.QueuedPacketCount() == 0)
-            break;
+        if (finished && socket.QueuedPacketCount() == 0) break;
     }
     producer.join();
     ASSERT_EQ(received.size(), kPackets * 4);
@@ -314,8 +289,7 @@ TEST_F(WorkSocketTest, PacketsHandedInFromAnotherThreadAllArriveInOrder)
     }
 }
 
-TEST_F(WorkSocketTest, FailedSendStopsWithTheQueueIntactAndClosesTheConnection)
-{
+TEST_F(WorkSocketTest, FailedSendStopsWithTheQueueIntactAndClosesTheConnection) {
     Pair<FramedSocket> pair;
     FramedSocket& socket = pair.connection;
     CDataPacket* packet = socket.AllocPacket();
@@ -330,12 +304,11 @@ TEST_F(WorkSocketTest, FailedSendStopsWithTheQueueIntactAndClosesTheConnection)
     EXPECT_EQ(socket.QueuedPacketCount(), 1);
     EXPECT_EQ(packet->position, packet->storageBegin);
     EXPECT_EQ(packet->Size(), 10u);
-    socket.Run(); // no longer reads or sends
+    socket.Run();  // no longer reads or sends
     EXPECT_EQ(socket.QueuedPacketCount(), 1);
 }
 
-TEST_F(WorkSocketTest, TrimLeavesQueuedPacketsAlone)
-{
+TEST_F(WorkSocketTest, TrimLeavesQueuedPacketsAlone) {
     Pair<FramedSocket> pair;
     FramedSocket& socket = pair.connection;
     std::vector<CDataPacket*> spare;
@@ -346,8 +319,7 @@ TEST_F(WorkSocketTest, TrimLeavesQueuedPacketsAlone)
     CDataPacket* queued = socket.AllocPacket();
     queued->WriteU32(1);
     socket.SendPacket(queued);
-    for (CDataPacket* packet : spare)
-        socket.SendPacket(packet);
+    for (CDataPacket* packet : spare) socket.SendPacket(packet);
     socket.Trim();
     EXPECT_EQ(socket.FreeStorageBytes(), 0u);
     ASSERT_TRUE(queued->HasStorage());

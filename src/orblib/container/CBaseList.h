@@ -19,8 +19,7 @@ public:
     CBaseList& operator=(const CBaseList&) = delete;
     virtual ~CBaseList() { std::free(items_); }
 
-    virtual void Clear()
-    {
+    virtual void Clear() {
         std::free(items_);
         items_ = nullptr;
         capacity_ = 0;
@@ -28,25 +27,19 @@ public:
     }
 
     // Never shrinks below the entries held, so no entry is ever lost.
-    virtual void SetCapacity(int32_t n)
-    {
-        if (n <= count_ || n == capacity_)
-            return;
+    virtual void SetCapacity(int32_t n) {
+        if (n <= count_ || n == capacity_) return;
         items_ = static_cast<T*>(std::realloc(items_, sizeof(T) * static_cast<size_t>(n)));
         capacity_ = n;
     }
 
-    void Add(T item)
-    {
-        if (count_ >= capacity_)
-            SetCapacity(capacity_ <= 0 ? kInitialCapacity : capacity_ * 2);
+    void Add(T item) {
+        if (count_ >= capacity_) SetCapacity(capacity_ <= 0 ? kInitialCapacity : capacity_ * 2);
         items_[count_++] = item;
     }
 
-    void RemoveAt(int32_t i)
-    {
-        if (i < 0 || i >= count_)
-            return;
+    void RemoveAt(int32_t i) {
+        if (i < 0 || i >= count_) return;
         std::memmove(items_ + i, items_ + i + 1, sizeof(T) * static_cast<size_t>(count_ - i - 1));
         --count_;
     }
@@ -60,10 +53,8 @@ public:
 
     // Forgets entries at the end (the consumer of a queue empties its list this
     // way); storage stays allocated.
-    void SetCount(int32_t n)
-    {
-        if (n >= 0 && n <= count_)
-            count_ = n;
+    void SetCount(int32_t n) {
+        if (n >= 0 && n <= count_) count_ = n;
     }
 
     static constexpr int32_t kInitialCapacity = 16;
@@ -74,4 +65,4 @@ protected:
     int32_t count_ = 0;
 };
 
-} // namespace orblib::container
+}  // namespace orblib::container

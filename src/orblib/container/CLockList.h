@@ -12,20 +12,15 @@ public:
     void SetLock(sync::lock::CBaseLock* lock) { lock_ = lock; }
     sync::lock::CBaseLock* GetLock() const { return lock_; }
 
-    void Lock()
-    {
-        if (lock_)
-            lock_->Lock();
+    void Lock() {
+        if (lock_) lock_->Lock();
     }
-    void Unlock()
-    {
-        if (lock_)
-            lock_->Unlock();
+    void Unlock() {
+        if (lock_) lock_->Unlock();
     }
 
     // Add under the list's lock, for lists that several threads feed.
-    void LockedAdd(T item)
-    {
+    void LockedAdd(T item) {
         sync::lock::CLockGuard guard(lock_);
         this->Add(item);
     }
@@ -34,4 +29,4 @@ protected:
     sync::lock::CBaseLock* lock_ = nullptr;
 };
 
-} // namespace orblib::container
+}  // namespace orblib::container

@@ -9,21 +9,18 @@ namespace orblib::container {
 template <typename T>
 class CQueueList : public CLockList<T> {
 public:
-    void Append(T item)
-    {
+    void Append(T item) {
         sync::lock::CLockGuard guard(this->lock_);
         appendList_.Add(item);
     }
 
-    void Flush()
-    {
+    void Flush() {
         sync::lock::CLockGuard guard(this->lock_);
         const int32_t n = appendList_.Count();
-        if (n <= 0)
-            return;
-        if (this->capacity_ < this->count_ + n)
-            this->SetCapacity(this->count_ + n);
-        std::memcpy(this->items_ + this->count_, appendList_.Items(), sizeof(T) * static_cast<size_t>(n));
+        if (n <= 0) return;
+        if (this->capacity_ < this->count_ + n) this->SetCapacity(this->count_ + n);
+        std::memcpy(this->items_ + this->count_, appendList_.Items(),
+                    sizeof(T) * static_cast<size_t>(n));
         this->count_ += n;
         // Keeps the append storage so that steady traffic allocates nothing.
         appendList_.SetCount(0);
@@ -35,4 +32,4 @@ private:
     CBaseList<T> appendList_;
 };
 
-} // namespace orblib::container
+}  // namespace orblib::container

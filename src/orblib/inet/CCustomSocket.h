@@ -56,4 +56,4 @@ protected:
     bool connected = false;
 };
 
-} // namespace orblib::inet::socket
+}  // namespace orblib::inet::socket

@@ -26,4 +26,4 @@ public:
     virtual int64_t CopyFrom(CBaseStream& source, int64_t count);
 };
 
-} // namespace orblib::stream
+}  // namespace orblib::stream

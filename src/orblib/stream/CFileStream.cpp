@@ -2,36 +2,30 @@
 
 #include "orblib/string/TextConversion.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 
 namespace orblib::stream {
 
 namespace {
 
-int OpenFlags(uint32_t mode)
-{
-    if (mode & kFileCreate)
-        return O_RDWR | O_CREAT | O_TRUNC;
+int OpenFlags(uint32_t mode) {
+    if (mode & kFileCreate) return O_RDWR | O_CREAT | O_TRUNC;
     const bool read = mode & (kFileRead | kFileShareRead);
     const bool write = mode & (kFileWrite | kFileShareWrite);
-    if (read && write)
-        return O_RDWR;
-    if (write)
-        return O_WRONLY;
-    if (read)
-        return O_RDONLY;
+    if (read && write) return O_RDWR;
+    if (write) return O_WRONLY;
+    if (read) return O_RDONLY;
     // No access asked for: the file is opened but can be neither read nor written.
     return O_PATH;
 }
 
-} // namespace
+}  // namespace
 
-CFileStream::CFileStream(const char16_t* path, uint32_t mode)
-{
+CFileStream::CFileStream(const char16_t* path, uint32_t mode) {
     if (!path) {
         openError_ = EINVAL;
         return;
@@ -41,8 +35,7 @@ CFileStream::CFileStream(const char16_t* path, uint32_t mode)
     std::memcpy(path_, path, units * sizeof(char16_t));
 
     const std::string narrow = string::Utf16ToUtf8(path);
-    do
-        handle_ = ::open(narrow.c_str(), OpenFlags(mode) | O_CLOEXEC, 0666);
+    do handle_ = ::open(narrow.c_str(), OpenFlags(mode) | O_CLOEXEC, 0666);
     while (handle_ < 0 && errno == EINTR);
     if (handle_ < 0) {
         openError_ = errno;
@@ -50,11 +43,9 @@ CFileStream::CFileStream(const char16_t* path, uint32_t mode)
     }
 }
 
-CFileStream::~CFileStream()
-{
-    if (handle_ != kInvalidHandle)
-        ::close(handle_);
+CFileStream::~CFileStream() {
+    if (handle_ != kInvalidHandle) ::close(handle_);
     delete[] path_;
 }
 
-} // namespace orblib::stream
+}  // namespace orblib::stream

@@ -14,7 +14,7 @@ enum : uint32_t {
     kFileShareRead = 0x0100,
     kFileShareWrite = 0x0200,
     kFileShareDelete = 0x0400,
-    kFileCreate = 0x1000, // create or cut to zero, read and write; other bits ignored
+    kFileCreate = 0x1000,  // create or cut to zero, read and write; other bits ignored
 };
 
 // A stream over a file it opens and closes itself. An open failure leaves the
@@ -34,4 +34,4 @@ private:
     int openError_ = 0;
 };
 
-} // namespace orblib::stream
+}  // namespace orblib::stream

@@ -22,4 +22,4 @@ protected:
     int handle_;
 };
 
-} // namespace orblib::stream
+}  // namespace orblib::stream

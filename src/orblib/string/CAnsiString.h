@@ -10,4 +10,4 @@ public:
     using CHeapString::CHeapString;
 };
 
-} // namespace orblib::string
+}  // namespace orblib::string

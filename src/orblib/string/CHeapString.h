@@ -16,8 +16,7 @@ public:
     CHeapString(const CHeapString&) = delete;
     CHeapString& operator=(const CHeapString&) = delete;
     CHeapString(CHeapString&& other) noexcept : text_(std::exchange(other.text_, nullptr)) {}
-    CHeapString& operator=(CHeapString&& other) noexcept
-    {
+    CHeapString& operator=(CHeapString&& other) noexcept {
         if (this != &other) {
             Assign(nullptr);
             text_ = std::exchange(other.text_, nullptr);
@@ -26,8 +25,7 @@ public:
     }
 
     // Resizes a block of this string's storage; 0 bytes frees it and yields null.
-    virtual void* Realloc(void* pointer, size_t bytes)
-    {
+    virtual void* Realloc(void* pointer, size_t bytes) {
         if (bytes == 0) {
             std::free(pointer);
             return nullptr;
@@ -37,8 +35,7 @@ public:
     virtual ~CHeapString() { text_ = static_cast<Char*>(CHeapString::Realloc(text_, 0)); }
 
     // Copies the text with its terminator; null frees the text.
-    void Assign(const Char* text)
-    {
+    void Assign(const Char* text) {
         if (!text) {
             text_ = static_cast<Char*>(Realloc(text_, 0));
             return;
@@ -52,8 +49,7 @@ public:
     }
 
     // Takes over a block obtained from Realloc.
-    void Adopt(Char* text)
-    {
+    void Adopt(Char* text) {
         Realloc(text_, 0);
         text_ = text;
     }
@@ -64,4 +60,4 @@ protected:
     Char* text_ = nullptr;
 };
 
-} // namespace orblib::string
+}  // namespace orblib::string

@@ -7,11 +7,9 @@
 
 namespace orblib::string {
 
-CAnsiString CWideString::ToAnsi() const
-{
+CAnsiString CWideString::ToAnsi() const {
     CAnsiString result;
-    if (!text_ || !*text_)
-        return result;
+    if (!text_ || !*text_) return result;
     // Sized by the converted text rather than two bytes per character: UTF-8 needs
     // three bytes for most CJK characters.
     const std::string narrow = Utf16ToUtf8(text_);
@@ -21,4 +19,4 @@ CAnsiString CWideString::ToAnsi() const
     return result;
 }
 
-} // namespace orblib::string
+}  // namespace orblib::string

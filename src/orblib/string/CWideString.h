@@ -15,4 +15,4 @@ public:
     CAnsiString ToAnsi() const;
 };
 
-} // namespace orblib::string
+}  // namespace orblib::string

@@ -12,27 +12,20 @@ namespace {
 
 class Output {
 public:
-    Output(char16_t* out, size_t capacity) : out_(capacity ? out : nullptr), limit_(capacity ? capacity - 1 : 0) {}
+    Output(char16_t* out, size_t capacity)
+        : out_(capacity ? out : nullptr), limit_(capacity ? capacity - 1 : 0) {}
 
-    void Put(char16_t c)
-    {
-        if (length_ < limit_)
-            out_[length_++] = c;
+    void Put(char16_t c) {
+        if (length_ < limit_) out_[length_++] = c;
     }
-    void Put(std::u16string_view text)
-    {
-        for (char16_t c : text)
-            Put(c);
+    void Put(std::u16string_view text) {
+        for (char16_t c : text) Put(c);
     }
-    void PutAscii(std::string_view text)
-    {
-        for (char c : text)
-            Put(static_cast<char16_t>(static_cast<unsigned char>(c)));
+    void PutAscii(std::string_view text) {
+        for (char c : text) Put(static_cast<char16_t>(static_cast<unsigned char>(c)));
     }
-    size_t Finish()
-    {
-        if (out_)
-            out_[length_] = 0;
+    size_t Finish() {
+        if (out_) out_[length_] = 0;
         return length_;
     }
 
@@ -46,57 +39,48 @@ struct Spec {
     std::string flags;
     int width = -1;
     int precision = -1;
-    std::string length; // C length modifier for snprintf
-    bool narrow = false; // h: narrow text or char
-    bool wide = false;   // l / w: wide text or char
+    std::string length;   // C length modifier for snprintf
+    bool narrow = false;  // h: narrow text or char
+    bool wide = false;    // l / w: wide text or char
     char conversion = 0;
 };
 
-bool IsFlag(char16_t c)
-{
-    return c == u'-' || c == u'+' || c == u' ' || c == u'#' || c == u'0';
-}
+bool IsFlag(char16_t c) { return c == u'-' || c == u'+' || c == u' ' || c == u'#' || c == u'0'; }
 
-void PutPadded(Output& out, const Spec& spec, std::u16string_view text)
-{
+void PutPadded(Output& out, const Spec& spec, std::u16string_view text) {
     if (spec.precision >= 0 && static_cast<size_t>(spec.precision) < text.size())
         text = text.substr(0, static_cast<size_t>(spec.precision));
     const bool left = spec.flags.find('-') != std::string::npos;
-    const size_t pad = spec.width > 0 && static_cast<size_t>(spec.width) > text.size() ? spec.width - text.size() : 0;
+    const size_t pad = spec.width > 0 && static_cast<size_t>(spec.width) > text.size()
+                           ? spec.width - text.size()
+                           : 0;
     if (!left)
-        for (size_t i = 0; i < pad; ++i)
-            out.Put(u' ');
+        for (size_t i = 0; i < pad; ++i) out.Put(u' ');
     out.Put(text);
     if (left)
-        for (size_t i = 0; i < pad; ++i)
-            out.Put(u' ');
+        for (size_t i = 0; i < pad; ++i) out.Put(u' ');
 }
 
-std::string NumberFormat(const Spec& spec, bool withLength)
-{
+std::string NumberFormat(const Spec& spec, bool withLength) {
     std::string f = "%" + spec.flags;
-    if (spec.width >= 0)
-        f += std::to_string(spec.width);
-    if (spec.precision >= 0)
-        f += "." + std::to_string(spec.precision);
-    if (withLength)
-        f += spec.length;
+    if (spec.width >= 0) f += std::to_string(spec.width);
+    if (spec.precision >= 0) f += "." + std::to_string(spec.precision);
+    if (withLength) f += spec.length;
     f += spec.conversion;
     return f;
 }
 
 template <typename V>
-void PutNumber(Output& out, const Spec& spec, V value)
-{
+void PutNumber(Output& out, const Spec& spec, V value) {
     const std::string f = NumberFormat(spec, true);
     char buffer[512];
     const int n = std::snprintf(buffer, sizeof buffer, f.c_str(), value);
     if (n > 0)
-        out.PutAscii(std::string_view(buffer, std::min<size_t>(static_cast<size_t>(n), sizeof buffer - 1)));
+        out.PutAscii(
+            std::string_view(buffer, std::min<size_t>(static_cast<size_t>(n), sizeof buffer - 1)));
 }
 
-void PutSigned(Output& out, const Spec& spec, va_list& args)
-{
+void PutSigned(Output& out, const Spec& spec, va_list& args) {
     const std::string& l = spec.length;
     if (l == "ll")
         PutNumber(out, spec, va_arg(args, long long));
@@ -107,11 +91,10 @@ void PutSigned(Output& out, const Spec& spec, va_list& args)
     else if (l == "j")
         PutNumber(out, spec, va_arg(args, intmax_t));
     else
-        PutNumber(out, spec, va_arg(args, int)); // h and hh narrow inside snprintf
+        PutNumber(out, spec, va_arg(args, int));  // h and hh narrow inside snprintf
 }
 
-void PutUnsigned(Output& out, const Spec& spec, va_list& args)
-{
+void PutUnsigned(Output& out, const Spec& spec, va_list& args) {
     const std::string& l = spec.length;
     if (l == "ll")
         PutNumber(out, spec, va_arg(args, unsigned long long));
@@ -125,13 +108,11 @@ void PutUnsigned(Output& out, const Spec& spec, va_list& args)
         PutNumber(out, spec, va_arg(args, unsigned int));
 }
 
-} // namespace
+}  // namespace
 
-size_t FormatUtf16V(char16_t* outBuffer, size_t capacity, const char16_t* format, va_list argsIn)
-{
+size_t FormatUtf16V(char16_t* outBuffer, size_t capacity, const char16_t* format, va_list argsIn) {
     Output out(outBuffer, capacity);
-    if (!format)
-        return out.Finish();
+    if (!format) return out.Finish();
     va_list args;
     va_copy(args, argsIn);
     const char16_t* p = format;
@@ -147,8 +128,7 @@ size_t FormatUtf16V(char16_t* outBuffer, size_t capacity, const char16_t* format
             continue;
         }
         Spec spec;
-        while (IsFlag(*p))
-            spec.flags += static_cast<char>(*p++);
+        while (IsFlag(*p)) spec.flags += static_cast<char>(*p++);
         if (*p == u'*') {
             spec.width = va_arg(args, int);
             if (spec.width < 0) {
@@ -210,77 +190,79 @@ size_t FormatUtf16V(char16_t* outBuffer, size_t capacity, const char16_t* format
         ++p;
         spec.conversion = static_cast<char>(c);
         switch (c) {
-        case u'd':
-        case u'i':
-            PutSigned(out, spec, args);
-            break;
-        case u'u':
-        case u'o':
-        case u'x':
-        case u'X':
-            PutUnsigned(out, spec, args);
-            break;
-        case u'e':
-        case u'E':
-        case u'f':
-        case u'F':
-        case u'g':
-        case u'G':
-        case u'a':
-        case u'A':
-            if (spec.length == "L")
-                PutNumber(out, spec, va_arg(args, long double));
-            else {
-                spec.length.clear();
-                PutNumber(out, spec, va_arg(args, double));
-            }
-            break;
-        case u'p': {
-            spec.length.clear();
-            PutNumber(out, spec, va_arg(args, void*));
-            break;
-        }
-        case u'c':
-        case u'C': {
-            const int value = va_arg(args, int);
-            const bool narrowChar = spec.narrow || (c == u'C' && !spec.wide);
-            char16_t ch = narrowChar ? static_cast<char16_t>(static_cast<unsigned char>(value)) : static_cast<char16_t>(value);
-            PutPadded(out, spec, std::u16string_view(&ch, 1));
-            break;
-        }
-        case u's':
-        case u'S': {
-            const bool narrowText = spec.narrow || (c == u'S' && !spec.wide);
-            if (narrowText) {
-                const char* text = va_arg(args, const char*);
-                if (!text)
-                    PutPadded(out, spec, u"(null)");
+            case u'd':
+            case u'i':
+                PutSigned(out, spec, args);
+                break;
+            case u'u':
+            case u'o':
+            case u'x':
+            case u'X':
+                PutUnsigned(out, spec, args);
+                break;
+            case u'e':
+            case u'E':
+            case u'f':
+            case u'F':
+            case u'g':
+            case u'G':
+            case u'a':
+            case u'A':
+                if (spec.length == "L")
+                    PutNumber(out, spec, va_arg(args, long double));
                 else {
-                    std::string_view view(text);
-                    if (spec.precision >= 0 && static_cast<size_t>(spec.precision) < view.size())
-                        view = view.substr(0, static_cast<size_t>(spec.precision));
-                    PutPadded(out, spec, Utf8ToUtf16(view));
+                    spec.length.clear();
+                    PutNumber(out, spec, va_arg(args, double));
                 }
-            } else {
-                const char16_t* text = va_arg(args, const char16_t*);
-                PutPadded(out, spec, text ? std::u16string_view(text) : std::u16string_view(u"(null)"));
+                break;
+            case u'p': {
+                spec.length.clear();
+                PutNumber(out, spec, va_arg(args, void*));
+                break;
             }
-            break;
-        }
-        case u'n':
-            (void)va_arg(args, void*);
-            break;
-        default:
-            out.Put(std::u16string_view(start, static_cast<size_t>(p - start)));
-            break;
+            case u'c':
+            case u'C': {
+                const int value = va_arg(args, int);
+                const bool narrowChar = spec.narrow || (c == u'C' && !spec.wide);
+                char16_t ch = narrowChar ? static_cast<char16_t>(static_cast<unsigned char>(value))
+                                         : static_cast<char16_t>(value);
+                PutPadded(out, spec, std::u16string_view(&ch, 1));
+                break;
+            }
+            case u's':
+            case u'S': {
+                const bool narrowText = spec.narrow || (c == u'S' && !spec.wide);
+                if (narrowText) {
+                    const char* text = va_arg(args, const char*);
+                    if (!text)
+                        PutPadded(out, spec, u"(null)");
+                    else {
+                        std::string_view view(text);
+                        if (spec.precision >= 0 &&
+                            static_cast<size_t>(spec.precision) < view.size())
+                            view = view.substr(0, static_cast<size_t>(spec.precision));
+                        PutPadded(out, spec, Utf8ToUtf16(view));
+                    }
+                } else {
+                    const char16_t* text = va_arg(args, const char16_t*);
+                    PutPadded(out, spec,
+                              text ? std::u16string_view(text) : std::u16string_view(u"(null)"));
+                }
+                break;
+            }
+            case u'n':
+                (void)va_arg(args, void*);
+                break;
+            default:
+                out.Put(std::u16string_view(start, static_cast<size_t>(p - start)));
+                break;
         }
     }
     va_end(args);
     return out.Finish();
 }
 
-size_t FormatUtf16(char16_t* out, size_t capacity, const char16_t* format, ...)
-{
+size_t FormatUtf16(char16_t* out, size_t capacity, const char16_t* format, ...) {
     va_list args;
     va_start(args, format);
     const size_t n = FormatUtf16V(out, capacity, format, args);
@@ -288,8 +270,7 @@ size_t FormatUtf16(char16_t* out, size_t capacity, const char16_t* format, ...)
     return n;
 }
 
-std::u16string FormatUtf16String(const char16_t* format, ...)
-{
+std::u16string FormatUtf16String(const char16_t* format, ...) {
     std::u16string result(256, u'\0');
     for (;;) {
         va_list args;
@@ -304,4 +285,4 @@ std::u16string FormatUtf16String(const char16_t* format, ...)
     }
 }
 
-} // namespace orblib::string
+}  // namespace orblib::string

@@ -19,4 +19,4 @@ size_t FormatUtf16(char16_t* out, size_t capacity, const char16_t* format, ...);
 
 std::u16string FormatUtf16String(const char16_t* format, ...);
 
-} // namespace orblib::string
+}  // namespace orblib::string

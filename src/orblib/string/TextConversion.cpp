@@ -8,8 +8,7 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-void AppendUtf8(std::string& out, char32_t c)
-{
+void AppendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out.push_back(static_cast<char>(c));
     } else if (c < 0x800) {
@@ -27,8 +26,7 @@ void AppendUtf8(std::string& out, char32_t c)
     }
 }
 
-void AppendUtf16(std::u16string& out, char32_t c)
-{
+void AppendUtf16(std::u16string& out, char32_t c) {
     if (c < 0x10000) {
         out.push_back(static_cast<char16_t>(c));
     } else {
@@ -38,10 +36,9 @@ void AppendUtf16(std::u16string& out, char32_t c)
     }
 }
 
-} // namespace
+}  // namespace
 
-std::string Utf16ToUtf8(std::u16string_view text)
-{
+std::string Utf16ToUtf8(std::u16string_view text) {
     std::string out;
     out.reserve(text.size() * 3);
     for (size_t i = 0; i < text.size(); ++i) {
@@ -61,8 +58,7 @@ std::string Utf16ToUtf8(std::u16string_view text)
     return out;
 }
 
-std::u16string Utf8ToUtf16(std::string_view text)
-{
+std::u16string Utf8ToUtf16(std::string_view text) {
     std::u16string out;
     out.reserve(text.size());
     size_t i = 0;
@@ -86,11 +82,11 @@ std::u16string Utf8ToUtf16(std::string_view text)
         }
         size_t j = 1;
         for (; j <= static_cast<size_t>(extra); ++j) {
-            if (i + j >= text.size() || (static_cast<uint8_t>(text[i + j]) & 0xC0) != 0x80)
-                break;
+            if (i + j >= text.size() || (static_cast<uint8_t>(text[i + j]) & 0xC0) != 0x80) break;
             c = (c << 6) | (static_cast<uint8_t>(text[i + j]) & 0x3F);
         }
-        if (j <= static_cast<size_t>(extra) || c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+        if (j <= static_cast<size_t>(extra) || c < minimum || c > 0x10FFFF ||
+            (c >= 0xD800 && c <= 0xDFFF)) {
             AppendUtf16(out, kReplacement);
             i += j;
             continue;
@@ -101,4 +97,4 @@ std::u16string Utf8ToUtf16(std::string_view text)
     return out;
 }
 
-} // namespace orblib::string
+}  // namespace orblib::string

@@ -10,4 +10,4 @@ namespace orblib::string {
 std::string Utf16ToUtf8(std::u16string_view text);
 std::u16string Utf8ToUtf16(std::string_view text);
 
-} // namespace orblib::string
+}  // namespace orblib::string

@@ -14,15 +14,11 @@ public:
 // Holds a lock for one scope; a null lock means "no locking".
 class CLockGuard {
 public:
-    explicit CLockGuard(CBaseLock* lock) : lock_(lock)
-    {
-        if (lock_)
-            lock_->Lock();
+    explicit CLockGuard(CBaseLock* lock) : lock_(lock) {
+        if (lock_) lock_->Lock();
     }
-    ~CLockGuard()
-    {
-        if (lock_)
-            lock_->Unlock();
+    ~CLockGuard() {
+        if (lock_) lock_->Unlock();
     }
     CLockGuard(const CLockGuard&) = delete;
     CLockGuard& operator=(const CLockGuard&) = delete;
@@ -31,4 +27,4 @@ private:
     CBaseLock* lock_;
 };
 
-} // namespace orblib::sync::lock
+}  // namespace orblib::sync::lock

@@ -2,19 +2,10 @@
 
 namespace orblib::sync::lock {
 
-void CCSLock::Lock()
-{
-    mutex_.lock();
-}
+void CCSLock::Lock() { mutex_.lock(); }
 
-bool CCSLock::TryLock()
-{
-    return mutex_.try_lock();
-}
+bool CCSLock::TryLock() { return mutex_.try_lock(); }
 
-void CCSLock::Unlock()
-{
-    mutex_.unlock();
-}
+void CCSLock::Unlock() { mutex_.unlock(); }
 
-} // namespace orblib::sync::lock
+}  // namespace orblib::sync::lock

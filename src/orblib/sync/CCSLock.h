@@ -22,4 +22,4 @@ private:
     std::recursive_mutex mutex_;
 };
 
-} // namespace orblib::sync::lock
+}  // namespace orblib::sync::lock
