@@ -1,6 +1,7 @@
 #include "http/ResponseFileWriter.h"
 
 #include "fileserver/ResourceTransforms.h"
+#include "orblib/string/TextConversion.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -57,7 +58,9 @@ bool SaveScrambledBody(const std::u16string& savePath, std::vector<char>& body)
 {
     if (savePath.empty())
         return false;
-    const std::filesystem::path target(savePath);
+    // Converted by the library's own converter: it replaces what is not valid UTF-16,
+    // where the standard path conversion would throw on the writer thread.
+    const std::filesystem::path target(orblib::string::Utf16ToUtf8(savePath));
     if (!EnsureParentFolder(target))
         return false;
 
