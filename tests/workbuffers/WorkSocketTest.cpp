@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -325,4 +326,28 @@ TEST_F(WorkSocketTest, TrimLeavesQueuedPacketsAlone) {
     ASSERT_TRUE(queued->HasStorage());
     EXPECT_EQ(socket.SendPending(), 4);
     EXPECT_EQ(pair.PeerDrain(), std::string("\x01\0\0\0", 4));
+}
+
+TEST_F(WorkSocketTest, FramesSplitAnywhereAreParsedWhole) {
+    std::mt19937 random(12345);  // fixed seed: the same splits every run
+    std::vector<std::string> sent;
+    std::string stream;
+    for (int i = 0; i < 400; ++i) {
+        std::string payload(random() % 256, '\0');
+        for (char& c : payload) c = static_cast<char>('A' + random() % 26);
+        sent.push_back(payload);
+        stream += Frame(payload);
+    }
+    Pair<FramedSocket> pair;
+    FramedSocket& socket = pair.connection;
+    size_t offset = 0;
+    for (int pass = 0; pass < 100000 && socket.frames.size() < sent.size(); ++pass) {
+        if (offset < stream.size()) {
+            const size_t piece = std::min<size_t>(1 + random() % 700, stream.size() - offset);
+            pair.PeerSend(stream.substr(offset, piece));
+            offset += piece;
+        }
+        socket.Run();
+    }
+    EXPECT_EQ(socket.frames, sent);
 }
