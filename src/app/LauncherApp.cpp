@@ -1,0 +1,216 @@
+#include "app/LauncherApp.h"
+
+#include <system_error>
+
+#include <QString>
+
+#include "configuration/MessageBox.h"
+#include "configuration/PathUtils.h"
+#include "configuration/TextConvert.h"
+#include "fileserver/FileServer.h"
+#include "fileserver/ResourceCache.h"
+#include "http/CCurlHttpClient.h"
+#include "orblib/Log.h"
+#include "platform/DesktopDirectory.h"
+#include "platform/ExecutablePath.h"
+#include "platform/ProcessStart.h"
+#include "ui/launcher/LauncherLayerDlg.h"
+
+using namespace launcher;
+
+namespace {
+
+constexpr const char* kBackupName = "Launcher_back_up";
+constexpr const char* kUpdateScriptName = "Launcher_update.sh";
+
+std::u16string Wide(const char* utf8) {
+    return QString::fromUtf8(utf8).toStdU16String();
+}
+
+}  // namespace
+
+LauncherApp::Environment LauncherApp::CurrentEnvironment(int argc, char** argv) {
+    Environment env;
+    env.executablePath = ExecutablePath();
+    env.desktopDirectory = DesktopDirectory();
+    const char* home = std::getenv("HOME");
+    env.homeDirectory = home && *home ? home : "/";
+    for (int i = 1; i < argc; ++i) env.arguments.emplace_back(argv[i] ? argv[i] : "");
+    return env;
+}
+
+LauncherApp::LauncherApp(Environment env) : environment(std::move(env)) {}
+
+LauncherApp::~LauncherApp() = default;
+
+void LauncherApp::SetWindowFactories(AppWindowFactories value) {
+    factories = std::move(value);
+}
+
+void LauncherApp::SetLauncherCreatedHook(std::function<void(CLauncherLayerDlg&)> hook) {
+    launcherCreatedHook = std::move(hook);
+}
+
+std::string LauncherApp::ExecutableBaseName() const {
+    return environment.executablePath.stem().string();
+}
+
+void LauncherApp::DeleteUpdateLeftovers(const std::filesystem::path& folder) const {
+    std::error_code ignored;
+    std::filesystem::remove(folder / kBackupName, ignored);
+    std::filesystem::remove(folder / kUpdateScriptName, ignored);
+}
+
+bool LauncherApp::InitInstance() {
+    const std::filesystem::path exeFolder = environment.executablePath.parent_path();
+    DeleteUpdateLeftovers(exeFolder);
+
+    if (!config.OpenPackage(environment.executablePath.string())) return false;
+    if (!config.LoadIniFromPackage("config/cg.txt")) return false;
+    if (!config.LoadConfig()) return false;
+    if (!config.LoadPackageGdiImage("config/main1.png", mainImage)) return false;
+
+    SetCachedSuffixes(Wide(config.suffix));
+    RunSystemIntegration();
+    PrepareCacheDir();
+    {
+        std::error_code ignored;
+        std::filesystem::remove(std::filesystem::path(ToUtf8(cacheDir)) / kUpdateScriptName, ignored);
+    }
+
+    if (!updateChecker && factories.updateChecker) {
+        updateChecker = factories.updateChecker(*this, config.server, config.port, config.versionUrl);
+        if (updateChecker) {
+            router.SetUpdaterSink([this](int id, bool ok, const char* body, int length) {
+                if (updateChecker) updateChecker->OnAnswer(id, ok, body, length);
+            });
+            updateChecker->CheckVersion();
+        }
+    }
+
+    const StartChoice choice = ChooseStartWindow(config.firstUrl, environment.arguments, config.BoPlaySwf);
+    startedWithArgument = launcher::StartedWithArgument(environment.arguments);
+    orblib::Log(orblib::kLogInfo, u"start-up done, cache %s, window %d", cacheDir.c_str(),
+                static_cast<int>(choice.window));
+    switch (choice.window) {
+        case StartWindow::kGame:
+            gameAddress = choice.gameAddress;
+            RunGameWindow();
+            break;
+        case StartWindow::kFlashLauncher:
+            RunFlashLauncher();
+            break;
+        case StartWindow::kLauncher:
+            RunLauncherWindow();
+            break;
+    }
+    return false;
+}
+
+void LauncherApp::RunSystemIntegration() {}
+
+void LauncherApp::PrepareCacheDir() {
+    if (!httpStarted) {
+        if (CCurlHttpClient* client = CCurlHttpClient::GetInstance()) client->Start();
+        httpStarted = true;
+    }
+    cacheDir = CacheDirectoryFor(environment.executablePath.parent_path(), environment.desktopDirectory,
+                                 environment.homeDirectory, config.spid);
+    // A folder that cannot be made is not fatal: the cache simply stays cold.
+    MakeDirectoryPath(cacheDir);
+}
+
+void LauncherApp::SetCdnAddress(const std::string& address) {
+    const auto normalised = NormaliseCdnAddress(address);
+    if (!normalised) {
+        ShowMessageBox(u"cdn address is nill", QString::fromStdString(ExecutableBaseName()).toStdU16String());
+        return;
+    }
+    cdnAddress = *normalised;
+    FileServer::SetResourceBase(cdnAddress);
+}
+
+int LauncherApp::ReportMissingWindow(const char* what) {
+    orblib::Log(orblib::kLogError, u"%hs is not part of this build; game address %hs", what,
+                gameAddress.c_str());
+    ShowMessageBox(QString("%1 is not available in this build.").arg(what).toStdU16String(),
+                   QString::fromStdString(ExecutableBaseName()).toStdU16String());
+    return 0;
+}
+
+int LauncherApp::RunLoadingThenGame() {
+    orblib::Log(orblib::kLogInfo, u"RunLoadingThenGame: game address %hs", gameAddress.c_str());
+    if (!loadingDialog) {
+        if (!factories.loadingDialog) return ReportMissingWindow("The loading dialog");
+        loadingDialog = factories.loadingDialog(*this);
+        if (!loadingDialog) return ReportMissingWindow("The loading dialog");
+        router.SetLoadingSink([this](int id, bool ok, const char* body, int length, const char* url) {
+            if (loadingDialog) loadingDialog->OnHttpResult(id, ok, body, length, url);
+        });
+    }
+    loadingDialog->SetGameAddress(gameAddress);
+    const int result = loadingDialog->RunModal();
+    if (!enterGame) return result;
+    return RunGameWindow();
+}
+
+int LauncherApp::RunGameWindow() {
+    if (!gameWindow) {
+        if (factories.gameWindow) gameWindow = factories.gameWindow(*this);
+        if (!gameWindow) return ReportMissingWindow("The game window");
+    }
+    return gameWindow->RunModal();
+}
+
+int LauncherApp::RunFlashLauncher() {
+    if (!flashLauncher) {
+        if (factories.flashLauncher) flashLauncher = factories.flashLauncher(*this);
+        if (!flashLauncher) return ReportMissingWindow("The movie launcher");
+    }
+    return flashLauncher->RunModal();
+}
+
+int LauncherApp::ShowLauncher() {
+    return RunLauncherWindow();
+}
+
+int LauncherApp::RunLauncherWindow() {
+    if (!launcherWindow) {
+        launcherWindow = std::make_unique<CLauncherLayerDlg>(mainImage, nullptr, *this);
+        if (launcherCreatedHook) launcherCreatedHook(*launcherWindow);
+    }
+    return launcherWindow->exec();
+}
+
+void LauncherApp::RequestUrl(int id, const std::string& url) {
+    router.RequestUrl(id, url);
+}
+
+void LauncherApp::OnHttpResponse(CCurlHttpResponse* response) {
+    router.OnHttpResponse(response);
+}
+
+bool LauncherApp::RunUpdateScript() {
+    if (!updatePending) return false;
+    const std::string script = (std::filesystem::path(ToUtf8(cacheDir)) / kUpdateScriptName).string();
+    return StartShellScript(script) == 0;
+}
+
+int LauncherApp::ExitInstance() {
+    try {
+        router.SetLoadingSink({});
+        router.SetUpdaterSink({});
+        flashLauncher.reset();
+        gameWindow.reset();
+        loadingDialog.reset();
+        updateChecker.reset();
+        launcherWindow.reset();
+        FileServer::Shutdown();
+        CCurlHttpClient::Shutdown();
+        httpStarted = false;
+        RunUpdateScript();
+        return 0;
+    } catch (...) {
+        return 0;
+    }
+}

@@ -1,0 +1,34 @@
+// The launcher executable: one application object, one modal window at a time.
+#include <memory>
+
+#include <QApplication>
+
+#include "app/AutomationDriver.h"
+#include "app/LauncherApp.h"
+#include "orblib/Log.h"
+#include "platform/LogSetup.h"
+#include "platform/MessageBoxDialog.h"
+#include "web/WebSchemes.h"
+
+int main(int argc, char** argv) {
+    // The page engine must know the game header's scheme before the application
+    // exists, or it refuses those addresses before the launcher sees them.
+    launcher::RegisterWebSchemes();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication application(argc, argv);
+    // Windows follow each other (launcher, loading, game); closing one must not end
+    // the program before the next shows.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    if (!launcher::AttachLogFromEnvironment()) {
+        const QString logPath = qEnvironmentVariable("LAUNCHER_LOG");
+        if (!logPath.isEmpty()) orblib::InstallFileLogSink(logPath.toStdString());
+    }
+    launcher::InstallMessageBoxDialog();
+
+    LauncherApp app(LauncherApp::CurrentEnvironment(argc, argv));
+    std::unique_ptr<launcher::AutomationDriver> automation(launcher::AutomationDriver::FromEnvironment());
+    if (automation) automation->Attach(app);
+    app.InitInstance();
+    return app.ExitInstance();
+}
