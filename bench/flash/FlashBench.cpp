@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -91,23 +92,31 @@ void ReportPercentiles(benchmark::State& state, std::vector<double> micros) {
 
 const QByteArray kFrame("\x04\0\0\0ping", 8);
 
+// Times each iteration's send() until received() holds.
+void TimeRoundTrips(benchmark::State& state, const std::function<void()>& send,
+                    const std::function<bool()>& received) {
+  std::vector<double> micros;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    send();
+    PumpUntil(received, 5000);
+    const std::chrono::duration<double> elapsed = Clock::now() - start;
+    state.SetIterationTime(elapsed.count());
+    micros.push_back(elapsed.count() * 1e6);
+  }
+  ReportPercentiles(state, micros);
+}
+
 void BM_SocketRoundTripDirect(benchmark::State& state) {
   EchoThread echo;
   QTcpSocket client;
   client.connectToHost(QHostAddress::LocalHost, echo.Port());
   if (!client.waitForConnected(5000)) return state.SkipWithError("no connection");
   client.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-  std::vector<double> micros;
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    client.write(kFrame);
-    QByteArray got;
-    PumpUntil([&] { got += client.readAll(); return got.size() >= kFrame.size(); }, 5000);
-    const std::chrono::duration<double> elapsed = Clock::now() - start;
-    state.SetIterationTime(elapsed.count());
-    micros.push_back(elapsed.count() * 1e6);
-  }
-  ReportPercentiles(state, micros);
+  QByteArray got;
+  TimeRoundTrips(
+      state, [&] { got.clear(); client.write(kFrame); },
+      [&] { got += client.readAll(); return got.size() >= kFrame.size(); });
 }
 BENCHMARK(BM_SocketRoundTripDirect)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
@@ -121,17 +130,9 @@ void BM_SocketRoundTripProxy(benchmark::State& state) {
   client.open(proxy.ProxyUrl("127.0.0.1", echo.Port()));
   if (!PumpUntil([&] { return client.state() == QAbstractSocket::ConnectedState; }, 5000))
     return state.SkipWithError("no connection");
-  std::vector<double> micros;
-  for (auto _ : state) {
-    got.clear();
-    const auto start = Clock::now();
-    client.sendBinaryMessage(kFrame);
-    PumpUntil([&] { return got.size() >= kFrame.size(); }, 5000);
-    const std::chrono::duration<double> elapsed = Clock::now() - start;
-    state.SetIterationTime(elapsed.count());
-    micros.push_back(elapsed.count() * 1e6);
-  }
-  ReportPercentiles(state, micros);
+  TimeRoundTrips(
+      state, [&] { got.clear(); client.sendBinaryMessage(kFrame); },
+      [&] { return got.size() >= kFrame.size(); });
 }
 BENCHMARK(BM_SocketRoundTripProxy)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
