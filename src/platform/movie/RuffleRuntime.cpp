@@ -133,6 +133,12 @@ void RuffleRuntime::OnStarted() {
   started_ = true;
   startTimer_->stop();
   if (!playing_) RunScript(QStringLiteral("movieHost.stop()"));
+  for (const InvokeRequest& call : earlyCalls_) {
+    RunScript(QStringLiteral("movieHost.callWhenRegistered(%1, %2, %3)")
+                  .arg(JsonText(call.name), JsonText(call.arguments))
+                  .arg(kEarlyCallWaitMs));
+  }
+  earlyCalls_.clear();
   orblib::Log(orblib::kLogInfo, u"movie started on the SWF engine");
   emit MovieStarted();
 }
@@ -151,9 +157,16 @@ void RuffleRuntime::OnFlashCall(const QString& name, const QString& argumentsJso
 }
 
 std::optional<QString> RuffleRuntime::CallFunction(const QString& request) {
-  if (!started_) return std::nullopt;
   const auto invoke = ParseInvokeXml(request);
-  if (!invoke) return std::nullopt;
+  if (!invoke || failed_) return std::nullopt;
+  if (!started_) {
+    // The Flash control ran the movie's first frame inside the load, so its owners
+    // call in right after loading (the game parameters). The engine starts the movie
+    // later: such calls are held and delivered, in order, once the movie has
+    // registered the function. There is no reply to give yet.
+    earlyCalls_.push_back(*invoke);
+    return std::nullopt;
+  }
 
   // The page answers asynchronously; the control's callers expect the reply at
   // once, so the call waits in a local event loop (events keep flowing, as they do

@@ -5,6 +5,9 @@
 
 #include <QPointer>
 
+#include <vector>
+
+#include "platform/movie/InvokeXml.h"
 #include "platform/movie/MovieRuntime.h"
 
 class QWebEngineView;
@@ -41,6 +44,8 @@ class RuffleRuntime : public MovieRuntime {
   static constexpr int kStartTimeoutMs = 30000;
   // How long a call into the movie may take.
   static constexpr int kCallTimeoutMs = 5000;
+  // How long a call made before the movie started waits for its function.
+  static constexpr int kEarlyCallWaitMs = 15000;
 
  signals:
   void MovieStarted();
@@ -57,6 +62,7 @@ class RuffleRuntime : public MovieRuntime {
   QWebChannel* channel_ = nullptr;
   QTimer* startTimer_ = nullptr;
   QString flashVars_;
+  std::vector<InvokeRequest> earlyCalls_;
   quint16 firstSocketPort_ = 1;
   quint16 lastSocketPort_ = 0;  // an empty range: no socket endpoints
   QByteArray movie_;
