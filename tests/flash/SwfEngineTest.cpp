@@ -1,5 +1,7 @@
 // The test movie on the real SWF engine in a real web view (offscreen).
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -45,7 +47,8 @@ class SwfEngine : public ::testing::Test {
   }
 
   // Loads the movie from a heap copy that is freed at once, as the game window does.
-  void LoadAndWaitReady(const QString& flashVars = {}, quint16 socketPort = 0) {
+  void LoadAndWaitReady(const QString& flashVars = {}, quint16 socketPort = 0,
+                        const std::function<void()>& afterLoad = {}) {
     ASSERT_NE(flash_.Create("game", CShockwaveFlash::kStyleChild | CShockwaveFlash::kStyleVisible,
                             QRect(0, 0, 320, 240), &dialog_, 170),
               0);
@@ -56,6 +59,7 @@ class SwfEngine : public ::testing::Test {
     auto copy = std::make_unique<QByteArray>(movie_);
     ASSERT_TRUE(LoadMovieFromMemory(&flash_, copy->constData(), std::uint32_t(copy->size())));
     copy.reset();
+    if (afterLoad) afterLoad();
     ASSERT_TRUE(WaitUntil([&] { return calls_.contains(Report({"ready"})) ||
                                        flash_.Runtime()->RuntimeName() != "swf-engine"; },
                           kStartTimeoutMs))
@@ -75,14 +79,8 @@ class SwfEngine : public ::testing::Test {
 };
 
 TEST_F(SwfEngine, MovieTalksToTheHostBothWays) {
-  LoadAndWaitReady();
-  EXPECT_TRUE(flash_.IsPlaying());
-  EXPECT_TRUE(WaitUntil([&] { return commands_.contains("ready|callbacks"); }, kEventTimeoutMs))
-      << commands_.join('\n').toStdString();
-
-  // Game parameters go in unescaped, spacing and "&" intact. The movie's report of
-  // them is answered from inside the event handler, as the game window answers its
-  // identity request.
+  // The movie's report of its game parameters is answered from inside the event
+  // handler, as the game window answers its identity request.
   std::optional<QString> reply;
   QObject::connect(&flash_, &CShockwaveFlash::FlashCall, [&](const QString& request) {
     if (request == Report({"init", "user=7&amp;key=a  b"}) && !reply) {
@@ -91,9 +89,15 @@ TEST_F(SwfEngine, MovieTalksToTheHostBothWays) {
           "<string>20</string></arguments></invoke>");
     }
   });
-  const auto init = flash_.CallFunction(
-      "<invoke name=\"_InitGameParams\"><arguments><string>user=7&key=a  b</string></arguments></invoke>");
-  ASSERT_TRUE(init);
+  // The game window sends the game parameters right after loading, before the
+  // engine has run the movie; they go in unescaped, spacing and "&" intact.
+  LoadAndWaitReady({}, 0, [&] {
+    flash_.CallFunction(
+        "<invoke name=\"_InitGameParams\"><arguments><string>user=7&key=a  b</string></arguments></invoke>");
+  });
+  EXPECT_TRUE(flash_.IsPlaying());
+  EXPECT_TRUE(WaitUntil([&] { return commands_.contains("ready|callbacks"); }, kEventTimeoutMs))
+      << commands_.join('\n').toStdString();
   ASSERT_TRUE(WaitForCall(Report({"init", "user=7&amp;key=a  b"}))) << calls_.join('\n').toStdString();
   ASSERT_TRUE(WaitForCall(Report({"client", "2,10,20"}))) << calls_.join('\n').toStdString();
   ASSERT_TRUE(reply);
