@@ -97,8 +97,11 @@ void MovieHttpServer::OnNewConnection() {
     idle->setSingleShot(true);
     connect(idle, &QTimer::timeout, socket, &QTcpSocket::abort);
     idle->start(kIdleTimeoutMs);
+    // Only a connection that stops moving is cut, not a long transfer.
+    connect(socket, &QTcpSocket::bytesWritten, idle, [idle] { idle->start(kIdleTimeoutMs); });
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket, idle] {
+      idle->start(kIdleTimeoutMs);
       if (socket->property("answered").toBool()) {
         socket->readAll();
         return;
