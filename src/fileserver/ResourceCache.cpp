@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "fileserver/ResourceTransforms.h"
+#include "orblib/string/TextConversion.h"
 
 namespace {
 
@@ -18,42 +19,6 @@ constexpr std::size_t kScrambledHead = 256;
 // Set on the UI thread before the server's threads start and only read afterwards;
 // this mirrors how the dictionary is shared, so it needs no lock.
 std::optional<std::string> g_suffixList;
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// The list is kept as UTF-8 so the search runs on the path's own bytes; for valid
-// UTF-8 a byte substring match is exactly a character substring match.
-std::string ToUtf8(const std::u16string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;  // a lone surrogate
-        }
-        AppendUtf8(out, c);
-    }
-    return out;
-}
 
 std::uint32_t Crc32(std::uint32_t crc, const unsigned char* data, std::size_t length) {
     // zlib's length parameter is 32-bit; feed large buffers in pieces.
@@ -137,20 +102,38 @@ std::string ParentFolder(const std::string& path) {
 
 // A name of its own per process and call, short enough never to exceed the folder's
 // name length limit whatever the target's name is.
-int CreateTemporaryBeside(const std::string& path, std::string& tempPath) {
+int CreateTemporaryBeside(const std::string& path, std::string& tempPath, mode_t mode) {
     static std::atomic<unsigned> counter{0};
     const std::string folder = ParentFolder(path);
     for (int attempt = 0; attempt < 16; ++attempt) {
         tempPath = folder + "/.savefile-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
-        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
 }
 
+bool WriteThroughTemporary(const std::string& path, const void* data, std::size_t length,
+                           std::optional<mode_t> exactMode) {
+    if (path.empty() || (data == nullptr && length > 0)) return false;
+    std::string tempPath;
+    FileDescriptor file(CreateTemporaryBeside(path, tempPath, exactMode ? 0600 : 0666));
+    if (file.get() < 0) return false;
+    const bool written = (!exactMode || ::fchmod(file.get(), *exactMode) == 0) &&
+                         WriteAll(file.get(), static_cast<const unsigned char*>(data), length) &&
+                         ::fsync(file.get()) == 0 && ::close(file.release()) == 0;
+    if (!written || ::rename(tempPath.c_str(), path.c_str()) != 0) {
+        ::unlink(tempPath.c_str());
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-void SetCachedSuffixes(const std::u16string& text) { g_suffixList = ToUtf8(text); }
+// The list is kept as UTF-8 so the search runs on the path's own bytes; for valid
+// UTF-8 a byte substring match is exactly a character substring match.
+void SetCachedSuffixes(const std::u16string& text) { g_suffixList = orblib::string::Utf16ToUtf8(text); }
 
 void ClearCachedSuffixes() { g_suffixList.reset(); }
 
@@ -176,16 +159,24 @@ std::optional<std::uint32_t> ComputeCheckValue(const std::string& path, const vo
     return CrcOfFile(file.get(), descramble);
 }
 
-bool SaveFile(const std::string& path, const void* data, std::size_t length) {
-    if (path.empty() || (data == nullptr && length > 0)) return false;
-    std::string tempPath;
-    FileDescriptor file(CreateTemporaryBeside(path, tempPath));
-    if (file.get() < 0) return false;
-    const bool written = WriteAll(file.get(), static_cast<const unsigned char*>(data), length) &&
-                         ::fsync(file.get()) == 0 && ::close(file.release()) == 0;
-    if (!written || ::rename(tempPath.c_str(), path.c_str()) != 0) {
-        ::unlink(tempPath.c_str());
-        return false;
+std::optional<std::string> LoadFile(const std::string& path) {
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info {};
+    if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    std::string bytes;
+    unsigned char block[64 * 1024];
+    for (;;) {
+        std::size_t got = 0;
+        if (!ReadBlock(file.get(), block, sizeof block, got)) return std::nullopt;
+        if (got == 0) return bytes;
+        bytes.append(reinterpret_cast<const char*>(block), got);
     }
-    return true;
+}
+
+bool SaveFile(const std::string& path, const void* data, std::size_t length) {
+    return WriteThroughTemporary(path, data, length, std::nullopt);
+}
+
+bool SaveFileWithMode(const std::string& path, const void* data, std::size_t length, unsigned mode) {
+    return WriteThroughTemporary(path, data, length, static_cast<mode_t>(mode & 07777));
 }

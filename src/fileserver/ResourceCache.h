@@ -35,9 +35,18 @@ bool IsCachedSuffix(const std::string& path);
 std::optional<std::uint32_t> ComputeCheckValue(const std::string& path, const void* data, std::size_t length,
                                                bool descramble);
 
+// The whole contents of the regular file at path; nullopt when it cannot be opened or
+// read, or is not a regular file.
+std::optional<std::string> LoadFile(const std::string& path);
+
 // Writes length bytes to path, creating or replacing the file, unscrambled. The bytes
 // go to a temporary file in the same folder that is flushed to disk and then renamed
 // over path, so path holds either its old contents or all of the new ones, never a
 // truncated file that would pass for complete. Missing folders are not created.
 // False (and no temporary file left behind) when any step fails.
 bool SaveFile(const std::string& path, const void* data, std::size_t length);
+
+// SaveFile for files whose permissions matter: the file gets exactly mode (permission
+// bits, umask not applied) before any byte is written, so a private key is never
+// readable by others and an executable never lacks its run bit.
+bool SaveFileWithMode(const std::string& path, const void* data, std::size_t length, unsigned mode);

@@ -18,12 +18,12 @@ std::string FileNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The download is saved as plain data; it becomes the launcher, so it takes the running
-// executable's permission bits (its run bit above all).
-void TakeExecutableMode(const std::string& downloadPath, const std::string& executablePath) {
+// The download becomes the launcher, so it takes the running executable's permission
+// bits (its run bit above all).
+unsigned ExecutableMode(const std::string& executablePath) {
     struct stat info {};
-    const mode_t mode = ::stat(executablePath.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0755;
-    ::chmod(downloadPath.c_str(), mode | S_IRUSR | S_IXUSR);
+    const unsigned mode = ::stat(executablePath.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0755;
+    return mode | S_IRUSR | S_IXUSR;
 }
 
 }  // namespace
@@ -62,13 +62,13 @@ void CLauncherUpdater::OnExecutableAnswer(const char* body, int length) {
     if (length <= 0) return;
     const std::string downloadPath =
         environment_.cacheDir + DownloadFileName(environment_.tickCount(), environment_.exeUrl);
-    const bool saved = SaveFile(downloadPath, body, static_cast<std::size_t>(length));
+    const bool saved = SaveFileWithMode(downloadPath, body, static_cast<std::size_t>(length),
+                                        ExecutableMode(environment_.executablePath));
     // Nothing downloaded runs unless it is signed with the running launcher's key.
     if (!saved || !environment_.verify(downloadPath, environment_.executablePath)) {
         ::unlink(downloadPath.c_str());
         return;
     }
-    TakeExecutableMode(downloadPath, environment_.executablePath);
 
     UpdateScriptPaths paths;
     paths.downloadPath = downloadPath;

@@ -5,9 +5,9 @@
 #include <openssl/pem.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
+
+#include "fileserver/ResourceCache.h"
 
 namespace launcher {
 
@@ -42,14 +42,6 @@ Pkey ReadPrivateKey(std::string_view keyPem) {
     return key;
 }
 
-std::optional<std::string> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
-}
-
 }  // namespace
 
 std::string_view UnsignedContent(std::string_view image) {
@@ -78,7 +70,7 @@ SignatureCheck VerifySignedImage(std::string_view image) {
 }
 
 SignatureCheck VerifySignedFile(const std::string& path) {
-    const auto image = ReadFile(path);
+    const auto image = LoadFile(path);
     if (!image) return {SignatureState::Invalid, {}};
     return VerifySignedImage(*image);
 }

@@ -1,6 +1,7 @@
 #include "fileserver/ResourceCache.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <filesystem>
@@ -118,6 +119,30 @@ TEST(SaveFile, FailsForImpossiblePathsAndLeavesNothing) {
     for (const auto& entry : fs::directory_iterator(folder.path())) names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, (std::vector<std::string>{"taken"}));
     EXPECT_TRUE(fs::is_directory(folder.path() / "taken"));
+}
+
+TEST(SaveFile, WithModeSetsExactPermissions) {
+    testsupport::TempFolder folder;
+    const mode_t oldMask = ::umask(077);  // the mode must not depend on the umask
+    for (const unsigned mode : {0600u, 0755u, 0644u}) {
+        SCOPED_TRACE(mode);
+        const std::string path = folder / "file";
+        ASSERT_TRUE(SaveFileWithMode(path, "abc", 3, mode));
+        EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms(mode));
+        EXPECT_EQ(ReadWholeFile(path), "abc");
+    }
+    ::umask(oldMask);
+}
+
+TEST(LoadFile, ReadsRegularFilesOnly) {
+    testsupport::TempFolder folder;
+    const std::string bytes = RandomBytes(200000, 4);
+    WriteWholeFile(folder.path() / "data.bin", bytes);
+    WriteWholeFile(folder.path() / "empty", "");
+    EXPECT_EQ(LoadFile(folder / "data.bin"), bytes);
+    EXPECT_EQ(LoadFile(folder / "empty"), "");
+    EXPECT_FALSE(LoadFile(folder / "missing"));
+    EXPECT_FALSE(LoadFile(folder.path().string()));
 }
 
 }  // namespace

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,14 +62,6 @@ int Failure(const std::string& message) {
 bool IsPlainFileName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
            name.find('\0') == std::string::npos;
-}
-
-std::optional<std::string> ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
 }
 
 // The check value the launcher computes for a cached file of this name. The name, not
@@ -161,7 +151,7 @@ std::string BuildDictionary(const std::vector<Resource>& resources) {
                          "may never be refreshed\n",
                          resource.name.c_str());
         }
-        auto bytes = ReadFile(resource.path);
+        auto bytes = LoadFile(resource.path.string());
         if (!bytes) throw DictError("cannot read " + resource.path.string());
         launcher::AppendHashDictionaryRecord(dictionary, resource.name,
                                              static_cast<std::int32_t>(CheckValueOf(resource.name, *bytes)));
@@ -190,7 +180,7 @@ int RunDict(const DictOptions& options) {
     std::optional<std::string> frame;
     if (!options.framePath.empty()) {
         if (!fs::is_regular_file(options.framePath, error)) return Failure("not a file: " + options.framePath);
-        frame = ReadFile(options.framePath);
+        frame = LoadFile(options.framePath);
         if (!frame) return Failure("cannot read " + options.framePath);
     }
     fs::create_directories(outDir, error);

@@ -3,8 +3,6 @@
 // into the movie, with the same transform code the launcher runs.
 #include <climits>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 
@@ -19,14 +17,6 @@ constexpr const char* kUsage = "usage: launcher-tool frame encrypt|decrypt (--ke
 int UsageError(const char* message) {
     std::fprintf(stderr, "launcher-tool frame: %s\n%s", message, kUsage);
     return 2;
-}
-
-std::optional<std::string> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
 }
 
 // A key file holds the key text; one final line break (as editors add) is not part of it.
@@ -62,7 +52,7 @@ int RunFrameCommand(const ToolArgs& args) {
     const std::string& mode = positional[0];
     if (mode != "encrypt" && mode != "decrypt") return UsageError(("unknown mode " + mode).c_str());
     if (!keyFile.empty()) {
-        auto text = ReadFile(keyFile);
+        auto text = LoadFile(keyFile);
         if (!text) {
             std::fprintf(stderr, "launcher-tool frame: cannot read key file %s\n", keyFile.c_str());
             return 1;
@@ -77,7 +67,7 @@ int RunFrameCommand(const ToolArgs& args) {
 
     const std::string& inPath = positional[1];
     const std::string& outPath = positional[2];
-    auto input = ReadFile(inPath);
+    auto input = LoadFile(inPath);
     if (!input) {
         std::fprintf(stderr, "launcher-tool frame: cannot read %s\n", inPath.c_str());
         return 1;

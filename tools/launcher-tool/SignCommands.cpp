@@ -1,18 +1,14 @@
 // launcher-tool keygen -o KEY.pem | sign --key KEY.pem EXE | verify EXE [--same-as OTHER]
 // Signing keys and signed launchers: a launcher accepts an update only when the new
 // executable is signed with the same key as itself.
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 
 #include "ToolCommands.h"
+#include "fileserver/ResourceCache.h"
 #include "update/UpdateSignature.h"
 
 namespace {
@@ -27,41 +23,6 @@ int UsageError(const char* command, const std::string& message, const char* usag
 int Failure(const char* command, const std::string& message) {
     std::fprintf(stderr, "launcher-tool %s: %s\n", command, message.c_str());
     return 1;
-}
-
-std::optional<std::string> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
-}
-
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Writes bytes to a new file beside path, created with exactly the given mode (a key is
-// never readable by others, not even for a moment), flushes it and renames it over path.
-bool WriteWhole(const std::string& path, const std::string& bytes, mode_t mode) {
-    std::string tempPath = FolderOf(path) + "/.launcher-tool-XXXXXX";
-    const int fd = ::mkstemp(tempPath.data());  // created 0600
-    if (fd < 0) return false;
-    bool ok = ::fchmod(fd, mode) == 0;
-    std::size_t written = 0;
-    while (ok && written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) written += static_cast<std::size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(tempPath.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(tempPath.c_str());
-    return ok;
 }
 
 const char* StateText(SignatureState state) {
@@ -84,7 +45,7 @@ int RunKeygenCommand(const ToolArgs& args) {
     if (::lstat(out.c_str(), &info) == 0) return Failure("keygen", out + " exists already; not overwritten");
     const auto pem = launcher::GenerateSigningKeyPem();
     if (!pem) return Failure("keygen", "cannot generate a key");
-    if (!WriteWhole(out, *pem, 0600)) return Failure("keygen", "cannot write " + out);
+    if (!SaveFileWithMode(out, pem->data(), pem->size(), 0600)) return Failure("keygen", "cannot write " + out);
     std::printf("public key %s\n", launcher::ToHex(*launcher::PublicKeyOfPem(*pem)).c_str());
     return 0;
 }
@@ -94,18 +55,18 @@ int RunSignCommand(const ToolArgs& args) {
     if (args.size() != 3 || args[0] != "--key") return UsageError("sign", "expected --key KEY.pem EXE", kUsage);
     const std::string& keyPath = args[1];
     const std::string& exePath = args[2];
-    const auto pem = ReadFile(keyPath);
+    const auto pem = LoadFile(keyPath);
     if (!pem) return Failure("sign", "cannot read " + keyPath);
     const auto publicKey = launcher::PublicKeyOfPem(*pem);
     if (!publicKey) return Failure("sign", keyPath + " is not an Ed25519 private key");
     struct stat info {};
     if (::stat(exePath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return Failure("sign", "not a file: " + exePath);
-    const auto image = ReadFile(exePath);
+    const auto image = LoadFile(exePath);
     if (!image) return Failure("sign", "cannot read " + exePath);
     const auto signedImage = launcher::SignImage(*pem, *image);
     if (!signedImage) return Failure("sign", "signing failed");
     // The signed launcher keeps its mode, the run bit above all.
-    if (!WriteWhole(exePath, *signedImage, info.st_mode & 07777)) return Failure("sign", "cannot write " + exePath);
+    if (!SaveFileWithMode(exePath, signedImage->data(), signedImage->size(), info.st_mode & 07777)) return Failure("sign", "cannot write " + exePath);
     std::printf("signed %s with key %s\n", exePath.c_str(), launcher::ToHex(*publicKey).c_str());
     return 0;
 }
@@ -123,7 +84,7 @@ int RunVerifyCommand(const ToolArgs& args) {
         return UsageError("verify", "expected EXE [--same-as OTHER]", kUsage);
     }
     for (const std::string* path : {&exePath, &otherPath}) {
-        if (!path->empty() && !ReadFile(*path)) return Failure("verify", "cannot read " + *path);
+        if (!path->empty() && !LoadFile(*path)) return Failure("verify", "cannot read " + *path);
     }
     const auto check = launcher::VerifySignedFile(exePath);
     std::printf("%s: %s", exePath.c_str(), StateText(check.state));
