@@ -13,7 +13,7 @@
 
 #include "ToolCommands.h"
 #include "configuration/MemoryZip.h"
-#include "configuration/TextConvert.h"
+#include "orblib/string/TextConversion.h"
 #include "fileserver/HashDictionaryFormat.h"
 #include "fileserver/ResourceCache.h"
 
@@ -186,7 +186,7 @@ int RunDict(const DictOptions& options) {
     fs::create_directories(outDir, error);
     if (!fs::is_directory(outDir, error)) return Failure("cannot create the folder " + outDir.string());
 
-    SetCachedSuffixes(ConvertToWide(options.suffixes.c_str()));
+    SetCachedSuffixes(orblib::string::Utf8ToUtf16(options.suffixes));
     const std::vector<fs::path> outputs = {fs::weakly_canonical(outDir / options.dictName, error),
                                            fs::weakly_canonical(outDir / options.zipName, error),
                                            fs::weakly_canonical(outDir / options.keyName, error)};
