@@ -3,6 +3,8 @@
 #include "orblib/Clock.h"
 #include "orblib/Log.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -156,6 +158,10 @@ void CCustomServerSocket::AcceptLoop() {
             orblib::LogError(error, u"无法将%s套接字接受的连接调整接受缓冲区大小", name);
         if (const int error = connection->SetSendBufferSize(kConnectionBufferBytes))
             orblib::LogError(error, u"无法将%s套接字接受的连接调整发送缓冲区大小", name);
+        // Answers are small writes in quick succession; without this, Nagle's
+        // algorithm holds each one back until the movie acknowledges the last.
+        const int noDelay = 1;
+        ::setsockopt(connection->Handle(), IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
         OnClientAccepted(connection);
         if (connection->IsConnected()) {
             clients.Append(connection);

@@ -205,12 +205,10 @@ void CSessionClient::RequestRemoteFile(const std::string& name, const std::strin
     auto* request = new CCurlHttpRequest();
     request->SetMethod(kHttpGet);
     request->SetUrl(resourceBase + name);
-    const std::u16string savePath = Wide(cachePath);
-    // A cut path would store the file under another name; such a file is only fetched.
-    if (cachePath.empty() || savePath.size() > kMaxSavePathLength)
+    if (cachePath.empty())
         request->SetSaveToFile(false);
     else
-        request->SetSavePath(savePath);
+        request->SetSavePath(Wide(cachePath));
     request->SetContext(sessionId, echoText, echo1, echo2, echo3);
     request->SetCallback(server, &CSessionServer::OnRemoteFileDone);
     client->AddRequest(request);
