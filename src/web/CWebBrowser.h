@@ -16,6 +16,9 @@ class CWebPage;
 class CWebBrowser : public QWidget {
 public:
     // url: the address being navigated to; set cancel to true to stop the navigation.
+    // Addresses with the game header arrive after the engine's own callback has
+    // returned, so the owner may run modal windows with pages of their own from the
+    // event; a header address itself never loads, cancelled or not.
     using BeforeNavigate2Handler = std::function<void(const QString& url, bool& cancel)>;
     using DocumentCompleteHandler = std::function<void(const QString& url)>;
     // A page asked for a new window (target="_blank", window.open) with an ordinary

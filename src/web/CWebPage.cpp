@@ -115,13 +115,26 @@ bool CWebPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool) {
     // The engine cannot carry the exact text of a header address; the capture script
     // has reported it, and the address itself leads nowhere.
     if (IsCapturedAddress(url)) return false;
-    return !RaiseBeforeNavigate2(launcher::NavigationText(url, gameHeader_));
+    const QString text = launcher::NavigationText(url, gameHeader_);
+    if (!gameHeader_.isEmpty() && text.contains(gameHeader_)) {
+        // The owner starts the game from this event and runs further windows, pages
+        // included, in a modal loop of its own; inside the engine's callback those
+        // pages would never load. The navigation goes on meanwhile; a cancel stops it.
+        QMetaObject::invokeMethod(
+            this, [this, text] { if (RaiseBeforeNavigate2(text)) triggerAction(Stop); }, Qt::QueuedConnection);
+        return true;
+    }
+    return !RaiseBeforeNavigate2(text);
 }
 
 void CWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
                                         int lineNumber, const QString& sourceId) {
     if (const auto report = launcher::ParseCaptureReport(message)) {
-        if (IsCapturedText(report->url)) RaiseBeforeNavigate2(report->url);
+        // Delivered after the engine's callback returns, for the reason given above.
+        if (IsCapturedText(report->url)) {
+            QMetaObject::invokeMethod(
+                this, [this, url = report->url] { RaiseBeforeNavigate2(url); }, Qt::QueuedConnection);
+        }
         return;
     }
     QWebEnginePage::javaScriptConsoleMessage(level, message, lineNumber, sourceId);

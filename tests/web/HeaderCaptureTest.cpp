@@ -97,12 +97,10 @@ TEST_F(HeaderCaptureRulesTest, NavigateToHeaderAddressReachesBeforeNavigate2With
 
 TEST_F(HeaderCaptureRulesTest, HeaderInsideOrdinaryAddressArrivesUnencoded) {
     ASSERT_TRUE(Load("/middle", "<!doctype html><body>middle</body>"));
-    cancelContaining = QStringLiteral("/target");
     const QString target = QString::fromStdString(Url("/target?q=client://loadgame|mid"));
     RunScript(QStringLiteral("location.href = '%1'").arg(target));
     ASSERT_TRUE(WaitForNavigations(2));
     EXPECT_EQ(navigations.at(1), target);
-    EXPECT_EQ(server->Hits("/target"), 0);
 }
 
 }  // namespace

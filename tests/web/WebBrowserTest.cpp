@@ -1,4 +1,7 @@
 // Ordinary navigations, document completion and new windows of an embedded page.
+#include <QEventLoop>
+#include <QTimer>
+
 #include "BrowserFixture.h"
 
 namespace {
@@ -70,6 +73,38 @@ TEST_F(WebBrowserTest, CreateNeedsAParent) {
     EXPECT_TRUE(browser->isVisible());
     EXPECT_EQ(browser->ControlId(), 150);
     EXPECT_EQ(browser->geometry(), QRect(0, 0, 400, 300));
+}
+
+}  // namespace
+
+namespace {
+
+// The launcher runs the loading dialog and the game window from inside the event, and
+// those show embedded pages of their own.
+TEST_F(WebBrowserTest, OwnerMayRunAModalLoopWithAnotherPageFromTheEvent) {
+    server->SetPage("/nested", "<!doctype html><body>nested</body>");
+    ASSERT_TRUE(Load("/outer-modal", R"(<!doctype html><body>
+<a id="go" href="client://loadgame|http://h/game">go</a></body>)"));
+    bool nestedLoaded = false;
+    bool handled = false;
+    browser->SetBeforeNavigate2([&](const QString& url, bool&) {
+        if (!url.startsWith(QStringLiteral("client:"))) return;
+        CWebBrowser nested;
+        nested.resize(200, 100);
+        nested.show();
+        QEventLoop loop;
+        QObject::connect(nested.Page(), &QWebEnginePage::loadFinished, &loop, [&](bool ok) {
+            nestedLoaded = ok;
+            loop.quit();
+        });
+        QTimer::singleShot(kLoadTimeoutMs, &loop, &QEventLoop::quit);
+        nested.Navigate(QString::fromStdString(Url("/nested")));
+        loop.exec();
+        handled = true;
+    });
+    RunScript("document.getElementById('go').click()");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handled; }, kLoadTimeoutMs + kEventTimeoutMs));
+    EXPECT_TRUE(nestedLoaded);
 }
 
 }  // namespace
