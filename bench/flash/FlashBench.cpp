@@ -165,6 +165,8 @@ void BM_LoadToFirstCall(benchmark::State& state) {
     state.SetIterationTime(elapsed.count());
     micros.push_back(elapsed.count() * 1e6);
   }
+  // The first control also starts the browser engine and fills its cache.
+  if (!micros.empty()) state.counters["first_us"] = micros.front();
   ReportPercentiles(state, micros);
 }
 BENCHMARK(BM_LoadToFirstCall)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);

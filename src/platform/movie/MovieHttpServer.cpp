@@ -13,6 +13,9 @@ namespace {
 
 constexpr qsizetype kMaxRequestHead = 16 * 1024;
 constexpr int kIdleTimeoutMs = 15000;
+// The engine's files are public and fixed for an install: the (memory-only) browser
+// cache may keep them, so a second control in the process skips the download.
+const QByteArray kEngineFileCaching = "max-age=86400";
 
 QByteArray ContentTypeFor(const QString& fileName) {
   if (fileName.endsWith(QLatin1String(".js"))) return "text/javascript; charset=utf-8";
@@ -86,7 +89,7 @@ MovieHttpServer::Response MovieHttpServer::Answer(const QByteArray& method,
       return {404, "text/plain", "not found\n"};
     QFile file(QDir(engineDirectory_).filePath(name));
     if (QFileInfo(file).isFile() && file.open(QIODevice::ReadOnly))
-      return {200, ContentTypeFor(name), file.readAll()};
+      return {200, ContentTypeFor(name), file.readAll(), kEngineFileCaching};
   }
   return {404, "text/plain", "not found\n"};
 }
@@ -120,7 +123,7 @@ void MovieHttpServer::OnNewConnection() {
       QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
                        StatusText(response.status) + "\r\nContent-Type: " + response.contentType +
                        "\r\nContent-Length: " + QByteArray::number(response.body.size()) +
-                       "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";
+                       "\r\nCache-Control: " + response.cacheControl + "\r\nConnection: close\r\n\r\n";
       if (requestLine.value(0) != "HEAD") out += response.body;
       socket->write(out);
       socket->disconnectFromHost();

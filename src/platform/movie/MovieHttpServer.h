@@ -29,6 +29,7 @@ class MovieHttpServer : public QObject {
     int status = 404;
     QByteArray contentType;
     QByteArray body;
+    QByteArray cacheControl = "no-store";
   };
   // The answer to one request line's method and path (also used by tests).
   Response Answer(const QByteArray& method, const QByteArray& path) const;
