@@ -2,7 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+
+#include "FlashTestSupport.h"
 
 #include "platform/movie/MovieHttpServer.h"
 
@@ -64,6 +67,40 @@ TEST(MovieHttpServer, PublishedPathsAreUnguessable) {
   const QString b = server.Publish("b", "text/plain");
   EXPECT_NE(a, b);
   EXPECT_EQ(a.size(), 3 + 32);
+}
+
+// Sends raw bytes to a running server and collects everything until it closes.
+QByteArray Exchange(MovieHttpServer& server, const QByteArray& request) {
+  QTcpSocket socket;
+  socket.connectToHost(QHostAddress::LocalHost, quint16(server.BaseUrl().port()));
+  QByteArray answer;
+  bool closed = false;
+  QObject::connect(&socket, &QTcpSocket::readyRead, [&] { answer += socket.readAll(); });
+  QObject::connect(&socket, &QTcpSocket::disconnected, [&] { closed = true; });
+  QObject::connect(&socket, &QTcpSocket::connected, [&] { socket.write(request); });
+  WaitUntil([&] { return closed; }, 5000);
+  return answer + socket.readAll();
+}
+
+TEST(MovieHttpServer, AnswersOverLoopbackAndClosesEachConnection) {
+  MovieHttpServer server(QString{});
+  ASSERT_TRUE(server.Start(nullptr));
+  EXPECT_EQ(server.BaseUrl().host(), "127.0.0.1");
+  const QString movie = server.Publish("movie bytes", "application/x-shockwave-flash");
+
+  const QByteArray get = Exchange(server, "GET " + movie.toUtf8() + " HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_TRUE(get.startsWith("HTTP/1.1 200 OK\r\n")) << get.constData();
+  EXPECT_TRUE(get.contains("\r\nCache-Control: no-store\r\n")) << get.constData();
+  EXPECT_TRUE(get.contains("\r\nContent-Length: 11\r\n")) << get.constData();
+  EXPECT_TRUE(get.endsWith("\r\n\r\nmovie bytes")) << get.constData();
+
+  const QByteArray head = Exchange(server, "HEAD " + movie.toUtf8() + " HTTP/1.1\r\n\r\n");
+  EXPECT_TRUE(head.startsWith("HTTP/1.1 200 OK\r\n"));
+  EXPECT_TRUE(head.endsWith("\r\n\r\n"));
+
+  EXPECT_TRUE(Exchange(server, "nonsense\r\n\r\n").startsWith("HTTP/1.1 400 "));
+  // A request head that never ends is cut off without an answer.
+  EXPECT_TRUE(Exchange(server, "GET /" + QByteArray(20000, 'a')).isEmpty());
 }
 
 }  // namespace
