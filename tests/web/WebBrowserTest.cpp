@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "BrowserFixture.h"
+#include "web/WebCache.h"
 
 namespace {
 
@@ -105,6 +106,24 @@ TEST_F(WebBrowserTest, OwnerMayRunAModalLoopWithAnotherPageFromTheEvent) {
     RunScript("document.getElementById('go').click()");
     ASSERT_TRUE(QTest::qWaitFor([&] { return handled; }, kLoadTimeoutMs + kEventTimeoutMs));
     EXPECT_TRUE(nestedLoaded);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WebBrowserTest, ClearingTheUrlCacheFetchesResourcesAgain) {
+    server->SetCacheablePage("/cached.js", "window.cachedLoaded = true;");
+    const std::string page = "<!doctype html><body><script src=\"/cached.js\"></script></body>";
+    ASSERT_TRUE(Load("/cache-a", page));
+    ASSERT_TRUE(Load("/cache-b", page));
+    ASSERT_EQ(server->Hits("/cached.js"), 1) << "the script was not cached";
+
+    launcher::ClearUrlCache(browser->Page()->profile());
+    // The engine clears in the background: load until the script is fetched again.
+    const bool fetchedAgain = QTest::qWaitFor(
+        [&] { return Load("/cache-a", page) && server->Hits("/cached.js") == 2; }, kLoadTimeoutMs);
+    EXPECT_TRUE(fetchedAgain);
 }
 
 }  // namespace

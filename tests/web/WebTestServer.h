@@ -2,6 +2,7 @@
 // Serves test pages from memory on a loopback port, on its own thread.
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -19,7 +20,9 @@ public:
                 response.set_content("<html><body>missing</body></html>", "text/html");
                 return;
             }
-            response.set_content(page->second, "text/html; charset=utf-8");
+            if (cacheable_.count(request.path)) response.set_header("Cache-Control", "max-age=3600");
+            const bool script = request.path.size() > 3 && request.path.compare(request.path.size() - 3, 3, ".js") == 0;
+            response.set_content(page->second, script ? "text/javascript" : "text/html; charset=utf-8");
         });
         // One request per connection: the engine keeps idle connections open, which
         // would hold the server's worker threads.
@@ -37,6 +40,12 @@ public:
         std::lock_guard lock(mutex_);
         pages_[path] = html;
     }
+    // Served with a lifetime, so the engine keeps it in its HTTP cache.
+    void SetCacheablePage(const std::string& path, const std::string& content) {
+        std::lock_guard lock(mutex_);
+        pages_[path] = content;
+        cacheable_.insert(path);
+    }
     int Hits(const std::string& path) {
         std::lock_guard lock(mutex_);
         return hits_[path];
@@ -50,6 +59,7 @@ private:
     std::mutex mutex_;
     std::map<std::string, std::string> pages_;
     std::map<std::string, int> hits_;
+    std::set<std::string> cacheable_;
     int port_ = 0;
     std::thread thread_;
 };
