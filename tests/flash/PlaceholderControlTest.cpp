@@ -9,6 +9,7 @@
 #include "FlashTestSupport.h"
 #include "game/CShockwaveFlash.h"
 #include "game/LoadMovieFromMemory.h"
+#include "orblib/Log.h"
 #include "platform/movie/PlaceholderRuntime.h"
 
 namespace {
@@ -20,6 +21,11 @@ class PlaceholderControl : public ::testing::Test {
 };
 
 TEST_F(PlaceholderControl, ShowsTheMoviesFactsAndKeepsPlayState) {
+  QStringList log;
+  orblib::SetLogSink([&](int, const char16_t* text, int length) {
+    log << QString::fromUtf16(text, length);
+    return length;
+  });
   QWidget dialog;
   dialog.resize(800, 600);
   CShockwaveFlash flash;
@@ -30,6 +36,10 @@ TEST_F(PlaceholderControl, ShowsTheMoviesFactsAndKeepsPlayState) {
   EXPECT_EQ(flash.Window()->parentWidget(), &dialog);
   EXPECT_EQ(flash.Window()->geometry(), QRect(3, 27, 640, 480));
   EXPECT_EQ(flash.Runtime()->RuntimeName(), "placeholder");
+  orblib::SetLogSink({});
+  EXPECT_TRUE(log.join('\n').contains(
+      "Flash control uses the placeholder runtime: chosen by LAUNCHER_MOVIE_RUNTIME"))
+      << log.join('\n').toStdString();
 
   // FWS, version 10, 550 x 400 px at 24 fps, one frame; freed right after the load.
   auto movie = std::make_unique<std::vector<std::uint8_t>>(std::vector<std::uint8_t>{
