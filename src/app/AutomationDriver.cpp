@@ -117,7 +117,7 @@ void AutomationDriver::ClickStartLink(CLauncherLayerDlg* launcher) {
     page->View()->page()->runJavaScript(script, [guard](const QVariant& clicked) {
         if (clicked.toBool()) {
             Say("automation: pressed the page's start game link");
-        } else if (guard) {
+        } else if (guard && guard->isVisible()) {
             Say("automation: the page has no start game link, closing the launcher");
             guard->reject();
         }

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include "app/AppUpdater.h"
 #include "app/AutomationDriver.h"
 #include "app/LauncherApp.h"
 #include "orblib/Log.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     launcher::InstallMessageBoxDialog();
 
     LauncherApp app(LauncherApp::CurrentEnvironment(argc, argv));
+    app.SetWindowFactories(launcher::DefaultWindowFactories());
     std::unique_ptr<launcher::AutomationDriver> automation(launcher::AutomationDriver::FromEnvironment());
     if (automation) automation->Attach(app);
     app.InitInstance();
