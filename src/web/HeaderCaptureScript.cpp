@@ -39,7 +39,7 @@ constexpr const char kScriptTemplate[] = R"JS(
   if (window.navigation && window.navigation.addEventListener) {
     window.navigation.addEventListener('navigate', function (event) {
       const destination = event.destination ? event.destination.url : '';
-      if (pending) {
+      if (pending && isGame(destination)) {
         const proposal = pending;
         pending = null;
         report(proposal.kind, proposal.url);
