@@ -9,6 +9,8 @@
 #include <QDirIterator>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 #include <QWidget>
 
 #include "FlashTestSupport.h"
@@ -113,10 +115,21 @@ TEST_F(SwfEngine, MovieTalksToTheHostBothWays) {
   EXPECT_FALSE(flash_.CallFunction("<invoke name=\"NeverRegistered\"><arguments></arguments></invoke>"));
   EXPECT_FALSE(flash_.CallFunction("not an invocation"));
 
+  // Stop and Play reach the engine itself.
+  auto enginePlaying = [&] {
+    std::optional<bool> playing;
+    static_cast<launcher::RuffleRuntime*>(flash_.Runtime())->View()->page()->runJavaScript(
+        "document.getElementById('movie').ruffle().isPlaying",
+        [&](const QVariant& value) { playing = value.toBool(); });
+    WaitUntil([&] { return playing.has_value(); }, kEventTimeoutMs);
+    return playing;
+  };
   flash_.Stop();
   EXPECT_FALSE(flash_.IsPlaying());
+  EXPECT_EQ(enginePlaying(), std::optional<bool>(false));
   flash_.Play();
   EXPECT_TRUE(flash_.IsPlaying());
+  EXPECT_EQ(enginePlaying(), std::optional<bool>(true));
 
   // Nothing of the movie reached the disk: not in temporary, cache or profile folders.
   const QByteArray head = movie_.left(64);
