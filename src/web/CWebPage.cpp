@@ -27,7 +27,11 @@ protected:
         if (isMainFrame && !handled_) {
             handled_ = true;
             // Header addresses were already reported by the opener's capture script.
-            if (!owner_->IsCapturedAddress(url)) owner_->HandleNewWindow(url);
+            // The owner's handler runs outside the engine's callback.
+            if (!owner_->IsCapturedAddress(url)) {
+                QMetaObject::invokeMethod(
+                    owner_, [owner = owner_, url] { owner->HandleNewWindow(url); }, Qt::QueuedConnection);
+            }
             deleteLater();
         }
         return false;
