@@ -150,7 +150,10 @@ TEST_F(SwfEngine, MovieSocketReachesALoopbackServerThroughTheProxy) {
     QObject::connect(peer, &QTcpSocket::disconnected, [&] { peerClosed = true; });
   });
 
-  LoadAndWaitReady(QStringLiteral("socketHost=127.0.0.1&socketPort=%1&socketPayload=ping")
+  // Movie variables come from outside: markup in them must not end the host page's
+  // script.
+  LoadAndWaitReady(QStringLiteral("socketHost=127.0.0.1&socketPort=%1&socketPayload=ping"
+                                  "&note=</script><script>document.body.remove()</script>")
                        .arg(echo.serverPort()),
                    echo.serverPort());
   // Frame: length 4, little-endian, then "ping", echoed back unchanged.
