@@ -108,7 +108,8 @@ QImage PaintUpdateBackground() {
     gradient.setColorAt(0, QColor(30, 60, 110));
     gradient.setColorAt(1, QColor(10, 20, 40));
     painter.fillRect(image.rect(), gradient);
-    painter.setPen(Qt::white);
+    // Pure white is see-through on the loading window, so the text is a warm off-white.
+    painter.setPen(QColor(255, 240, 200));
     painter.drawText(image.rect().adjusted(0, 0, 0, -60), Qt::AlignCenter, "Loading the game ...");
     return image;
 }

@@ -40,9 +40,11 @@ QByteArray ConfigText(int port) {
             "loginTextY=260\n"
             "minGameWidth=1000 ; the game needs room\n"
             "tipmsg1=Checking the game files ...\n"
-            "tipmsg2=Almost there ...\n"
+            "tipmsg2=Entering the game (%d/4) ...\n"
+            "tipmsg3=Loading failed: \n"
+            "connectPort=23456\n"
             "linkCount=4\n"
-            "picCount=2\n"
+            "picCount=19\n"
             "[link1]\n"
             "type=1\nx=700\ny=27\n"
             "url=" + site + "/news?from=launcher;tab=1\n"
@@ -56,7 +58,15 @@ QByteArray ConfigText(int port) {
             "[gamePic1]\n"
             "x=0\ny=16\nwidth=8\nheight=12\n"
             "[gamePic2]\n"
-            "x=16\ny=16\nwidth=24\nheight=24\n";
+            "x=16\ny=16\nwidth=24\nheight=24\n"
+            "; loading dialog: progress bar edges (left, top, right, bottom), its tile, and the\n"
+            "; close button made from the pictures of link <count>\n"
+            "[gamePic17]\n"
+            "x=68\ny=200\nwidth=412\nheight=216\n"
+            "[gamePic18]\n"
+            "x=0\ny=16\nwidth=8\nheight=12\n"
+            "[gamePic19]\n"
+            "x=440\ny=8\ncount=3\n";
     return text;
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The demo's web server on loopback: the launcher's news page with a login form and
-a "start game" link to the game header, a version file and a game placeholder.
+a "start game" link to the game header, a version file and the game parameters.
 
 usage: demo_server.py PORT
 """
@@ -53,7 +53,15 @@ class Handler(BaseHTTPRequestHandler):
         elif url.path == "/version.txt":
             self.reply("1.0.0", "text/plain")
         elif url.path == "/game":
-            self.reply("<!doctype html><h1>The game would start here.</h1>")
+            # The game parameters the loading dialog asks for. The demo has no game
+            # content, so loading stops at the first file it fetches from /cdn/.
+            port = self.server.server_address[1]
+            self.reply("<root><flashVars>user=demo</flashVars>"
+                       "<cdnUrl>http://127.0.0.1:%d/cdn/</cdnUrl>"
+                       "<asynUrl>http://127.0.0.1:%d/notify</asynUrl></root>" % (port, port),
+                       "text/xml")
+        elif url.path == "/notify":
+            self.reply("ok", "text/plain")
         else:
             self.send_error(404)
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include "app/AppLoading.h"
 #include "app/LauncherApp.h"
 #include "configuration/TextConvert.h"
 #include "update/CLauncherUpdater.h"
@@ -47,6 +48,7 @@ std::unique_ptr<IUpdateChecker> MakeUpdateChecker(LauncherApp& app, const std::s
 AppWindowFactories DefaultWindowFactories() {
     AppWindowFactories factories;
     factories.updateChecker = MakeUpdateChecker;
+    factories.loadingDialog = MakeLoadingWindow;
     return factories;
 }
 

@@ -10,7 +10,7 @@ namespace launcher {
 std::unique_ptr<IUpdateChecker> MakeUpdateChecker(LauncherApp& app, const std::string& server, int port,
                                                   const std::string& versionUrl);
 
-// The factories of everything this build has: the update checker so far.
+// The factories of every window and checker this build has.
 AppWindowFactories DefaultWindowFactories();
 
 }  // namespace launcher

@@ -24,6 +24,9 @@ namespace {
 // Pages paint a moment after they report their load; pictures wait this long.
 constexpr int kSettleMs = 1500;
 constexpr int kWatchdogMs = 90000;
+// Other windows (loading) get this long to move on by themselves before they are
+// closed, so an unattended run always ends.
+constexpr int kAdvanceMs = 8000;
 
 void Say(const QString& line) {
     std::fprintf(stderr, "launcher: %s\n", line.toUtf8().constData());
@@ -140,6 +143,14 @@ bool AutomationDriver::eventFilter(QObject* watched, QEvent* event) {
     QTimer::singleShot(kSettleMs, this, [this, guard, name] {
         if (guard && guard->isVisible()) SaveShot(guard->grab().toImage(), name);
     });
+    if (automate) {
+        QTimer::singleShot(kAdvanceMs, this, [guard, name] {
+            auto* dialog = qobject_cast<QDialog*>(guard.data());
+            if (!dialog || !dialog->isVisible()) return;
+            Say("automation: closing " + name + " after its picture");
+            dialog->reject();
+        });
+    }
     return false;
 }
 
