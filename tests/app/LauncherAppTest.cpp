@@ -277,6 +277,20 @@ TEST_F(AppFixture, LoadingChainAnswersRequestsOverRealHttpThenEntersGame) {
     serverThread.join();
 }
 
+TEST_F(AppFixture, LoadingDoneWithoutGameWindowSaysTheGameWouldOpen) {
+    auto app = MakeApp(GoodSkin());
+    app->SetWindowFactories({.loadingDialog = [](LauncherApp& owner) {
+        return std::make_unique<FakeLoading>([&owner](FakeLoading&) {
+            owner.SetEnterGame(true);
+            return 1;
+        });
+    }});
+    EXPECT_EQ(app->RunLoadingThenGame(), 0);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "The game is loaded: the game window would open now.");
+    EXPECT_EQ(app->GameWindow(), nullptr);
+}
+
 TEST_F(AppFixture, PendingUpdateStartsScriptAtExit) {
     auto app = MakeApp(GoodSkin({"firstUrl=http://g/x"}));
     app->SetWindowFactories({.gameWindow = [](LauncherApp&) {
