@@ -1,5 +1,5 @@
-// Run: QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 \
-//      QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --no-sandbox" build/bench/flash/flash_bench
+// Run: build/bench/flash/flash_bench (offscreen WebEngine settings are the defaults
+// below; the environment may override them).
 #include <algorithm>
 #include <atomic>
 #include <chrono>

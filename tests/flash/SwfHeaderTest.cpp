@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,8 @@ Bytes FrameFields() {
 Bytes WithHeader(char signature, int version, const Bytes& body, std::uint32_t length) {
   Bytes out{std::uint8_t(signature), 'W', 'S', std::uint8_t(version), std::uint8_t(length),
             std::uint8_t(length >> 8), std::uint8_t(length >> 16), std::uint8_t(length >> 24)};
-  out.insert(out.end(), body.begin(), body.end());
+  out.resize(8 + body.size());
+  std::copy(body.begin(), body.end(), out.begin() + 8);
   return out;
 }
 
