@@ -11,6 +11,7 @@
 #include <QTcpSocket>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QImage>
 #include <QWidget>
 
 #include "FlashTestSupport.h"
@@ -98,6 +99,12 @@ TEST_F(SwfEngine, MovieTalksToTheHostBothWays) {
         "<invoke name=\"_InitGameParams\"><arguments><string>user=7&key=a  b</string></arguments></invoke>");
   });
   EXPECT_TRUE(flash_.IsPlaying());
+  // The movie renders in the control's window: its yellow circle on blue.
+  EXPECT_TRUE(WaitUntil([&] {
+    const QImage shot = flash_.Window()->grab().toImage();
+    return shot.pixelColor(160, 120) == QColor(0xff, 0xcc, 0x00) &&
+           shot.pixelColor(10, 10) == QColor(0x22, 0x55, 0xaa);
+  }, kEventTimeoutMs));
   EXPECT_TRUE(WaitUntil([&] { return commands_.contains("ready|callbacks"); }, kEventTimeoutMs))
       << commands_.join('\n').toStdString();
   ASSERT_TRUE(WaitForCall(Report({"init", "user=7&amp;key=a  b"}))) << calls_.join('\n').toStdString();
