@@ -156,8 +156,9 @@ void CCustomServerSocket::AcceptLoop() {
         }
         if (const int error = connection->SetRecvBufferSize(kConnectionBufferBytes))
             orblib::LogError(error, u"无法将%s套接字接受的连接调整接受缓冲区大小", name);
-        if (const int error = connection->SetSendBufferSize(kConnectionBufferBytes))
-            orblib::LogError(error, u"无法将%s套接字接受的连接调整发送缓冲区大小", name);
+        // The send buffer keeps the system's automatic sizing. Fixed at 32 KiB it
+        // holds a single loopback segment, so every segment waits for the movie's
+        // delayed acknowledgement and a 1 MiB answer takes over half a second.
         // Answers are small writes in quick succession; without this, Nagle's
         // algorithm holds each one back until the movie acknowledges the last.
         const int noDelay = 1;

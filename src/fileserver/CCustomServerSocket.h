@@ -17,7 +17,7 @@ class CCustomServerSocket : public CCustomWorkSocket {
 public:
     static constexpr int kAcceptWaitMs = 3000;
     static constexpr int kListenBacklog = 5;
-    static constexpr int kConnectionBufferBytes = 32768;
+    static constexpr int kConnectionBufferBytes = 32768;  // receive side
     static constexpr std::int64_t kMaxPauseMs = 20;
 
     CCustomServerSocket();

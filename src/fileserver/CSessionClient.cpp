@@ -21,7 +21,9 @@ namespace {
 
 constexpr std::size_t kSessionRootUnits = 255;
 constexpr std::size_t kSessionBaseBytes = 255;
-constexpr std::size_t kFileBlock = 1024;
+// Cache files are read in large blocks: a system call per kilobyte dominates the
+// cost of answering a big file.
+constexpr std::size_t kFileBlock = 64 * 1024;
 constexpr std::size_t kScrambledHead = 256;
 
 std::u16string Wide(std::string_view text) { return orblib::string::Utf8ToUtf16(text); }
@@ -172,7 +174,10 @@ bool CSessionClient::AnswerFromCache(const std::string& name, const std::string&
                                      const std::string& echoText, std::uint32_t echo1, std::uint32_t echo2,
                                      std::uint32_t echo3) {
     const auto expected = static_cast<std::uint32_t>(launcher::LookupHashDictionary(name));
-    if (ComputeCheckValue(cachePath, nullptr, 0, true) != expected) return false;
+    const bool listed = IsCachedSuffix(cachePath);
+    // An unlisted file is checked by its size, which needs no read: a stale one
+    // costs nothing.
+    if (!listed && ComputeCheckValue(cachePath, nullptr, 0, true) != expected) return false;
 
     const std::u16string path16 = Wide(cachePath);
     orblib::stream::CFileStream file(path16.c_str(), orblib::stream::kFileRead | orblib::stream::kFileShareRead);
@@ -181,14 +186,18 @@ bool CSessionClient::AnswerFromCache(const std::string& name, const std::string&
     std::string content(static_cast<std::size_t>(size), '\0');
     std::size_t got = 0;
     while (got < content.size()) {
-        const std::int64_t n = file.Read(content.data() + got, static_cast<std::int64_t>(std::min(kFileBlock, content.size() - got)));
+        const auto want = static_cast<std::int64_t>(std::min(kFileBlock, content.size() - got));
+        const std::int64_t n = file.Read(content.data() + got, want);
         if (n <= 0) break;
         got += static_cast<std::size_t>(n);
     }
-    // A file cut short since its check must not yield an answer whose size field
-    // disagrees with its bytes: fetch it instead.
-    if (got != content.size()) return false;
+    content.resize(got);
     ScrambleWords(content.data(), static_cast<int>(std::min(content.size(), kScrambledHead)));
+    // The check is taken over the very bytes that are sent, so a file that
+    // changes or shrinks meanwhile is fetched instead of answered inconsistently.
+    const std::uint32_t actual =
+        content.empty() ? 0u : ComputeCheckValue(cachePath, content.data(), content.size(), false).value_or(~expected);
+    if (actual != expected || (!listed && got != static_cast<std::size_t>(size))) return false;
 
     SendFileAnswer(false, static_cast<std::uint32_t>(content.size()), content.data(), {}, echoText, echo1, echo2,
                    echo3);

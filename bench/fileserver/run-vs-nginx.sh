@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Throughput and latency of the resource server against nginx serving the same
+# files on loopback. Installs nginx-light when it is missing, builds what it needs
+# in BUILD_DIR (default build/), prints one JSON line per run.
+#   bench/fileserver/run-vs-nginx.sh [SECONDS]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+seconds=${1:-5}
+build=${BUILD_DIR:-build}
+
+if ! command -v nginx >/dev/null && [ ! -x /usr/sbin/nginx ]; then
+  apt-get install -y --no-install-recommends nginx-light >/dev/null
+fi
+nginx_bin=$(command -v nginx || echo /usr/sbin/nginx)
+
+[ -f "$build/build.ninja" ] || cmake --preset default >/dev/null
+cmake --build "$build" --target launcher-tool fileserver_loadgen >/dev/null
+tool=$build/tools/launcher-tool/launcher-tool
+loadgen=$build/bench/fileserver/fileserver_loadgen
+
+work=$(mktemp -d)
+# nginx workers run as an unprivileged user and must read the content.
+chmod 755 "$work"
+nginx_pid=""
+serve_pid=""
+cleanup() {
+  [ -n "$serve_pid" ] && kill "$serve_pid" 2>/dev/null && wait "$serve_pid" 2>/dev/null || true
+  [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkdir -p -m 755 "$work/content" "$work/dict" "$work/cache" "$work/nginx"
+head -c 4096 /dev/urandom >"$work/content/small.dat"
+head -c 1048576 /dev/urandom >"$work/content/large.dat"
+"$tool" dict "$work/content" -o "$work/dict" >/dev/null
+
+nginx_port=$((28000 + RANDOM % 1000))
+cat >"$work/nginx/nginx.conf" <<CONF
+worker_processes 1;
+daemon off;
+pid $work/nginx/nginx.pid;
+error_log $work/nginx/error.log;
+events { worker_connections 1024; }
+http {
+  access_log off;
+  sendfile on;
+  tcp_nodelay on;
+  keepalive_requests 1000000;
+  client_body_temp_path $work/nginx;
+  proxy_temp_path $work/nginx;
+  fastcgi_temp_path $work/nginx;
+  uwsgi_temp_path $work/nginx;
+  scgi_temp_path $work/nginx;
+  server { listen 127.0.0.1:$nginx_port; root $work/content; }
+}
+CONF
+"$nginx_bin" -c "$work/nginx/nginx.conf" -p "$work/nginx" &
+nginx_pid=$!
+
+coproc SERVE { "$tool" serve --port $((29000 + RANDOM % 1000)) --root "$work/cache" \
+  --base "http://127.0.0.1:$nginx_port/" --dict "$work/dict/hashdict.txt"; }
+serve_pid=$SERVE_PID
+read -r info <&"${SERVE[0]}"
+port=$(sed 's/.*"port":\([0-9]*\).*/\1/' <<<"$info")
+handshake=$(sed 's/.*"clientHandshake":\([0-9]*\).*/\1/' <<<"$info")
+
+for _ in $(seq 50); do curl -fs "http://127.0.0.1:$nginx_port/small.dat" -o /dev/null && break; sleep 0.1; done
+# The first request of each file fetches it into the cache; later ones are hits.
+"$loadgen" resource "$port" small.dat 1 0.5 "$handshake" >/dev/null
+"$loadgen" resource "$port" large.dat 1 0.5 "$handshake" >/dev/null
+
+for file in small.dat large.dat; do
+  for connections in 1 8; do
+    "$loadgen" http "$nginx_port" "$file" "$connections" "$seconds"
+    "$loadgen" resource "$port" "$file" "$connections" "$seconds" "$handshake"
+  done
+done
