@@ -9,6 +9,7 @@ TSAN_SUITES=(
   "orblib orblib_tests"
   "workbuffers workbuffers_tests"
   "http http_tests"
+  "fileserver fileserver_tests"
 )
 
 targets=()
