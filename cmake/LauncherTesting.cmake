@@ -20,8 +20,17 @@ function(launcher_add_gtest name)
     "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --no-sandbox"
     LAUNCHER_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data
     ${T_ENV})
+  # gtest_discover_tests flattens list-valued properties, so the environment goes in
+  # through the launcher command, used for discovery and for every run.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${env}")
+  # For the same reason a test carries only its folder's first label.
+  set(label_properties)
+  if(T_LABELS)
+    list(GET T_LABELS 0 first_label)
+    set(label_properties LABELS ${first_label})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}" ENVIRONMENT "${env}")
+    PROPERTIES TIMEOUT ${T_TIMEOUT} ${label_properties})
 endfunction()
