@@ -92,6 +92,9 @@ def request(sock, echo1, text, name):
 
 
 def main():
+    if not os.path.exists(TOOL):
+        print("launcher-tool is not built here; skipped")
+        sys.exit(77)
     content = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Content)
     threading.Thread(target=content.serve_forever, daemon=True).start()
     base = "http://127.0.0.1:%d/" % content.server_address[1]
