@@ -148,6 +148,25 @@ TEST_F(ManualPasses, GenericServerDropsAClosedConnectionAtOnce) {
     server.Stop();
 }
 
+// Without connections the service thread still cycles (its pause is bounded), so
+// timers and fetch deliveries on it keep running.
+class CountingServer : public PlainServer {
+public:
+    void OnRun() override { passes.fetch_add(1); }
+    std::atomic<int> passes{0};
+};
+
+TEST(ServiceLoop, IdleServerKeepsCycling) {
+    CountingServer server;
+    server.SetHost(u"127.0.0.1");
+    server.SetPort(ProcessPortBase() + 88);
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(server.StartProcessing());
+    // Fifty passes are ten cycles, about 200 ms with the 20 ms pause.
+    EXPECT_TRUE(WaitUntil([&] { return server.passes.load() >= 50; }));
+    server.Stop();
+}
+
 TEST(ServerShutdown, ClosesAConnectedMovieBeforeReturning) {
     const int port = FileServer::Start(ProcessPortBase() + 90);
     ASSERT_GT(port, 0);
