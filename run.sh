@@ -25,7 +25,13 @@ rm -rf "$DEMO_DIR/skin"
 "$BUILD_DIR/tools/launcher-tool/launcher-tool" pack "$BUILD_DIR/src/app/Launcher" "$DEMO_DIR/skin" \
   -o "$DEMO_DIR/Launcher"
 
-python3 demo/web/demo_server.py "$PORT" 2>"$DEMO_DIR/demo-server.log" &
+# The game's content folder, encrypted with the skin's own frame key.
+AES_KEY=$(grep -a '^aesKey=' "$DEMO_DIR/skin/config/cg.txt" | head -1 | cut -d= -f2- | tr -d '\r')
+demo/content/make-content.sh "$BUILD_DIR" "$DEMO_DIR/content" "$AES_KEY"
+
+# Unattended runs hold the hash key back a moment so the loading window gets pictured.
+if [ -z "${DISPLAY:-}" ]; then export DEMO_LOADING_DELAY=${DEMO_LOADING_DELAY:-2}; fi
+python3 demo/web/demo_server.py "$PORT" "$DEMO_DIR/content/cdn" 2>"$DEMO_DIR/demo-server.log" &
 SERVER_PID=$!
 trap 'kill "$SERVER_PID" 2>/dev/null || true' EXIT
 for _ in $(seq 1 100); do
@@ -59,6 +65,12 @@ if grep -q "RunLoadingThenGame: game address" "$LAUNCHER_LOG"; then
   echo "OK: the page's start game link reached RunLoadingThenGame with: $(grep -o 'RunLoadingThenGame: game address .*' "$LAUNCHER_LOG" | head -1 | sed 's/RunLoadingThenGame: game address //')"
 else
   echo "FAILED: the launcher never reached RunLoadingThenGame (exit status $status)" >&2
+  exit 1
+fi
+if grep -q "the game window would open now" "$LAUNCHER_LOG"; then
+  echo "OK: loading finished (game parameters, hash key, dictionary and game frame in the cache); the game window would open now"
+else
+  echo "FAILED: loading did not finish; see the loading lines in the log above (exit status $status)" >&2
   exit 1
 fi
 exit "$status"

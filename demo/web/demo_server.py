@@ -1,13 +1,19 @@
 #!/usr/bin/env python3
 """The demo's web server on loopback: the launcher's news page with a login form and
-a "start game" link to the game header, a version file and the game parameters.
+a "start game" link to the game header, a version file, the game parameters and the
+game's content folder under /cdn/ (made by demo/content/make-content.sh).
 
-usage: demo_server.py PORT
+usage: demo_server.py PORT [CONTENT_DIR]
+
+DEMO_LOADING_DELAY (seconds) holds back the hash key file so that the loading window
+stays up long enough to be pictured in unattended runs.
 """
 import html
+import os
 import sys
+import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
-from urllib.parse import parse_qs, quote, urlparse
+from urllib.parse import parse_qs, quote, unquote, urlparse
 
 PAGE = """<!doctype html>
 <html><head><meta charset="utf-8"><title>Demo news</title>
@@ -53,8 +59,7 @@ class Handler(BaseHTTPRequestHandler):
         elif url.path == "/version.txt":
             self.reply("1.0.0", "text/plain")
         elif url.path == "/game":
-            # The game parameters the loading dialog asks for. The demo has no game
-            # content, so loading stops at the first file it fetches from /cdn/.
+            # The game parameters the loading dialog asks for; the content lies under /cdn/.
             port = self.server.server_address[1]
             self.reply("<root><flashVars>user=demo</flashVars>"
                        "<cdnUrl>http://127.0.0.1:%d/cdn/</cdnUrl>"
@@ -62,8 +67,30 @@ class Handler(BaseHTTPRequestHandler):
                        "text/xml")
         elif url.path == "/notify":
             self.reply("ok", "text/plain")
+        elif url.path.startswith("/cdn/"):
+            self.send_content(url.path[len("/cdn/"):])
         else:
             self.send_error(404)
+
+    def send_content(self, name):
+        root = self.server.content_dir
+        if not root:
+            self.send_error(404)
+            return
+        # Only files inside the content folder are served, whatever the name says.
+        path = os.path.realpath(os.path.join(root, unquote(name)))
+        if os.path.commonpath([path, root]) != root or not os.path.isfile(path):
+            self.send_error(404)
+            return
+        if name == "hashkey.txt":
+            time.sleep(float(os.environ.get("DEMO_LOADING_DELAY", "0") or 0))
+        with open(path, "rb") as f:
+            data = f.read()
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
 
     def reply(self, body, kind="text/html; charset=utf-8"):
         data = body.encode("utf-8")
@@ -80,6 +107,7 @@ class Handler(BaseHTTPRequestHandler):
 def main():
     port = int(sys.argv[1]) if len(sys.argv) > 1 else 18080
     server = ThreadingHTTPServer(("127.0.0.1", port), Handler)
+    server.content_dir = os.path.realpath(sys.argv[2]) if len(sys.argv) > 2 else ""
     print("demo-server: serving on http://127.0.0.1:%d/" % server.server_address[1], flush=True)
     server.serve_forever()
 
