@@ -46,10 +46,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(cache.isValid());
         ASSERT_TRUE(content.Start());
-        CCurlHttpClient* client = CCurlHttpClient::GetInstance();
-        ASSERT_NE(client, nullptr);
-        client->Start();
-        SetCachedSuffixes(u"cbp,swf,zip,txt,dat");
+        ASSERT_TRUE(StartProcessServices());
         app.config.connectPort = FreePort();
         app.SetLoadingSink([this](int id, bool ok, const char* body, int length, const char* url) {
             ++delivered[id];
@@ -61,8 +58,7 @@ protected:
     void TearDown() override {
         loader.Deactivate();
         app.SetLoadingSink({});
-        FileServer::Shutdown();
-        CCurlHttpClient::Shutdown();
+        StopProcessServices();
     }
 
     static int FreePort() {

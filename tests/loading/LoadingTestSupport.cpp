@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "configuration/MemoryZip.h"
+#include "fileserver/FileServer.h"
+#include "fileserver/ResourceCache.h"
 #include "http/CCurlHttpClient.h"
 #include "orblib/string/TextConversion.h"
 
@@ -50,6 +52,19 @@ std::string ReadFile(const std::string& path) {
 void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool StartProcessServices() {
+    CCurlHttpClient* client = CCurlHttpClient::GetInstance();
+    if (!client) return false;
+    client->Start();
+    SetCachedSuffixes(u"cbp,swf,zip,txt,dat");
+    return true;
+}
+
+void StopProcessServices() {
+    FileServer::Shutdown();
+    CCurlHttpClient::Shutdown();
 }
 
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {

@@ -34,6 +34,12 @@ std::string DictionaryRecords();
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 
+// Starts the process-wide HTTP client and sets the suffix list the cache checks by
+// CRC-32; false when the client cannot start.
+bool StartProcessServices();
+// Stops the resource server, then the HTTP client, as the application does at exit.
+void StopProcessServices();
+
 // Polls until done() or the time-out; false on time-out.
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 

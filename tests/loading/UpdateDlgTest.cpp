@@ -66,10 +66,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(cache.isValid());
         ASSERT_TRUE(content.Start());
-        CCurlHttpClient* client = CCurlHttpClient::GetInstance();
-        ASSERT_NE(client, nullptr);
-        client->Start();
-        SetCachedSuffixes(u"cbp,swf,zip,txt,dat");
+        ASSERT_TRUE(StartProcessServices());
         content.ServeGame(content.Url("/cdn"), "frame bytes", DictionaryRecords());
 
         const std::string exe = cache.filePath("Launcher").toStdString();
@@ -90,8 +87,7 @@ protected:
     void TearDown() override {
         app.SetLoadingSink({});
         dialog.hide();
-        FileServer::Shutdown();
-        CCurlHttpClient::Shutdown();
+        StopProcessServices();
     }
 
     QTemporaryDir cache;
