@@ -2,7 +2,9 @@
 // that must not close it, the close button, and a whole run to the game.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
 #include <QTimer>
@@ -133,6 +135,28 @@ TEST_F(UpdateDlgTest, EnterAndEscapeDoNotClose) {
         EXPECT_TRUE(dialog.isVisible()) << key;
     }
     EXPECT_TRUE(launcher::GameLoader::IsLoadingActive());
+}
+
+TEST_F(UpdateDlgTest, LeftDragMovesTheWindowRightButtonDoesNothing) {
+    ASSERT_TRUE(dialog.SetUp());
+    dialog.show();
+    const QPoint start = dialog.pos();
+    const QPoint grip(300, 120);
+    QTest::mousePress(&dialog, Qt::RightButton, {}, grip);
+    QTest::mouseMove(&dialog, grip + QPoint(30, 0));
+    EXPECT_EQ(dialog.pos(), start);
+    QTest::mouseRelease(&dialog, Qt::RightButton, {}, grip + QPoint(30, 0));
+    EXPECT_TRUE(dialog.isVisible());
+
+    QMouseEvent press(QEvent::MouseButtonPress, grip, dialog.mapToGlobal(grip), Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(&dialog, &press);
+    const QPoint moved = grip + QPoint(25, 15);
+    QMouseEvent move(QEvent::MouseMove, moved, dialog.mapToGlobal(moved), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(&dialog, &move);
+    EXPECT_EQ(dialog.pos(), start + QPoint(25, 15));
+    QMouseEvent release(QEvent::MouseButtonRelease, moved, dialog.mapToGlobal(moved), Qt::LeftButton, Qt::NoButton,
+                        {});
+    QApplication::sendEvent(&dialog, &release);
 }
 
 TEST_F(UpdateDlgTest, CloseButtonRestartsAndCancels) {
