@@ -1,5 +1,7 @@
 #include "ContentServer.h"
 
+#include <chrono>
+
 namespace launcher::test {
 
 ContentServer::ContentServer() {
@@ -27,6 +29,10 @@ ContentServer::ContentServer() {
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // stop() before the listening loop has begun is lost and join would wait forever.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!server_.is_running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 ContentServer::~ContentServer() {
