@@ -203,3 +203,14 @@ TEST_F(LauncherFixture, RendersPictureButtonsAndPlaceholder) {
     EXPECT_EQ(launcher::ComposeLayeredWindow(*layer).pixelColor(placeholder.topLeft() + QPoint(1, 1)),
               kBackground);
 }
+
+TEST_F(LauncherFixture, ReleaseRemovesControlsAndTrayIcon) {
+    Open(ButtonSkin(), true);
+    ASSERT_TRUE(controls->TrayIcon() && controls->TrayIcon()->IsAdded());
+    QPointer<CSkinButton> first = controls->Buttons().front();
+    controls->ReleaseControls();
+    EXPECT_TRUE(controls->Buttons().empty());
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(controls->TrayIcon(), nullptr);
+    EXPECT_TRUE(controls->InputRegion().isEmpty());
+}

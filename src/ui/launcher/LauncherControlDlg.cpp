@@ -101,6 +101,9 @@ void CLauncherControlDlg::ReleaseControls() {
     for (CWebBrowserEx* page : pages) delete page;
     pages.clear();
     pageUrls.clear();
+    // The placeholder's font goes with the controls: nothing is painted any more.
+    placeholderText.clear();
+    UpdateInputMask();
     if (trayIcon) trayIcon->Remove();
     trayIcon.reset();
     delete trayMenu;
