@@ -25,6 +25,9 @@ namespace {
 // A listening socket on 127.0.0.1:port, or -1 when the port is taken already.
 int Occupy(int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    // Like the server, take ports whose old connections linger in TIME_WAIT.
+    const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -47,9 +50,9 @@ protected:
 };
 
 TEST_F(Ports, BusyPortGivesTheNextFreeOne) {
-    const int base = ProcessPortBase() + 50;
-    occupied_.push_back(Occupy(base));
-    ASSERT_GE(occupied_.back(), 0);
+    // The first port this test can hold itself; others may be in use elsewhere.
+    int base = ProcessPortBase() + 50;
+    while (occupied_.empty() || occupied_.back() < 0) occupied_.push_back(Occupy(++base));
     const int port = FileServer::Start(base);
     EXPECT_GT(port, base);
     EXPECT_LT(port, base + FileServer::kPortsTried);
