@@ -58,7 +58,8 @@ CONF
 "$nginx_bin" -c "$work/nginx/nginx.conf" -p "$work/nginx" &
 nginx_pid=$!
 
-coproc SERVE { "$tool" serve --port $((29000 + RANDOM % 1000)) --root "$work/cache" \
+# exec, so that the coprocess id is the server's own and the clean-up reaches it.
+coproc SERVE { exec "$tool" serve --port $((29000 + RANDOM % 1000)) --root "$work/cache" \
   --base "http://127.0.0.1:$nginx_port/" --dict "$work/dict/hashdict.txt"; }
 serve_pid=$SERVE_PID
 read -r info <&"${SERVE[0]}"
