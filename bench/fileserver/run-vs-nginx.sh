@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Throughput and latency of the resource server against nginx serving the same
 # files on loopback. Installs nginx-light when it is missing, builds what it needs
-# in BUILD_DIR (default build/), prints one JSON line per run.
+# in BUILD_DIR (default build/), prints one JSON line per run and, for the runs with
+# several requests in flight per connection, one line comparing the two servers.
 #   bench/fileserver/run-vs-nginx.sh [SECONDS]
+# FILLER_FILES (default 300) sets how many extra files the content set and the
+# hash dictionary hold besides the measured ones.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${1:-5}
@@ -33,6 +36,14 @@ trap cleanup EXIT
 mkdir -p -m 755 "$work/content" "$work/dict" "$work/cache" "$work/nginx"
 head -c 4096 /dev/urandom >"$work/content/small.dat"
 head -c 1048576 /dev/urandom >"$work/content/large.dat"
+head -c 16384 /dev/urandom >"$work/content/16k.dat"
+head -c 262144 /dev/urandom >"$work/content/256k.dat"
+# A dictionary of a few hundred entries, as a game's content set has, rather than
+# only the measured files.
+mkdir -p -m 755 "$work/content/set"
+for i in $(seq "${FILLER_FILES:-300}"); do
+  head -c $(( (i % 16 + 1) * 1024 )) /dev/urandom >"$work/content/set/$i.dat"
+done
 "$tool" dict "$work/content" -o "$work/dict" >/dev/null
 
 nginx_port=$((28000 + RANDOM % 1000))
@@ -70,10 +81,25 @@ for _ in $(seq 50); do curl -fs "http://127.0.0.1:$nginx_port/small.dat" -o /dev
 # The first request of each file fetches it into the cache; later ones are hits.
 "$loadgen" resource "$port" small.dat 1 0.5 "$handshake" >/dev/null
 "$loadgen" resource "$port" large.dat 1 0.5 "$handshake" >/dev/null
+"$loadgen" resource "$port" 16k.dat 1 0.5 "$handshake" >/dev/null
+"$loadgen" resource "$port" 256k.dat 1 0.5 "$handshake" >/dev/null
 
 for file in small.dat large.dat; do
   for connections in 1 8; do
     "$loadgen" http "$nginx_port" "$file" "$connections" "$seconds"
     "$loadgen" resource "$port" "$file" "$connections" "$seconds" "$handshake"
   done
+done
+
+# Many connections with several requests outstanding on each: nginx gets pipelined
+# keep-alive GETs, the resource server requests told apart by their echo values.
+field() { sed "s/.*\"$1\":\([0-9.]*\).*/\1/" <<<"$2"; }
+for file in 16k.dat 256k.dat; do
+  nginx_line=$("$loadgen" --depth 8 http "$nginx_port" "$file" 64 "$seconds" || true)
+  echo "$nginx_line"
+  server_line=$("$loadgen" --depth 8 resource "$port" "$file" 64 "$seconds" "$handshake" || true)
+  echo "$server_line"
+  awk -v f="$file" -v nr="$(field requestsPerSecond "$nginx_line")" -v nm="$(field megabytesPerSecond "$nginx_line")" \
+      -v sr="$(field requestsPerSecond "$server_line")" -v sm="$(field megabytesPerSecond "$server_line")" \
+    'BEGIN { printf "{\"compare\":\"%s\",\"connections\":64,\"depth\":8,\"nginxRequestsPerSecond\":%d,\"nginxMegabytesPerSecond\":%.1f,\"serverRequestsPerSecond\":%d,\"serverMegabytesPerSecond\":%.1f,\"ratio\":%.2f}\n", f, nr, nm, sr, sm, (nr > 0 ? sr / nr : 0) }'
 done
