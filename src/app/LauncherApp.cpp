@@ -15,13 +15,13 @@
 #include "platform/ExecutablePath.h"
 #include "platform/ProcessStart.h"
 #include "ui/launcher/LauncherLayerDlg.h"
+#include "update/UpdateScript.h"
 
 using namespace launcher;
 
 namespace {
 
 constexpr const char* kBackupName = "Launcher_back_up";
-constexpr const char* kUpdateScriptName = "Launcher_update.sh";
 
 std::u16string Wide(const char* utf8) {
     return QString::fromUtf8(utf8).toStdU16String();

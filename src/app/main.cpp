@@ -6,7 +6,6 @@
 #include "app/AppUpdater.h"
 #include "app/AutomationDriver.h"
 #include "app/LauncherApp.h"
-#include "orblib/Log.h"
 #include "platform/LogSetup.h"
 #include "platform/MessageBoxDialog.h"
 #include "web/WebSchemes.h"
@@ -21,10 +20,7 @@ int main(int argc, char** argv) {
     // the program before the next shows.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    if (!launcher::AttachLogFromEnvironment()) {
-        const QString logPath = qEnvironmentVariable("LAUNCHER_LOG");
-        if (!logPath.isEmpty()) orblib::InstallFileLogSink(logPath.toStdString());
-    }
+    launcher::AttachLogFromEnvironment();
     launcher::InstallMessageBoxDialog();
 
     LauncherApp app(LauncherApp::CurrentEnvironment(argc, argv));
