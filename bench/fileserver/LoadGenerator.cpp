@@ -51,7 +51,8 @@ int Connect(int port) {
 }
 
 bool SendAll(int fd, const std::string& bytes) {
-    return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+           static_cast<ssize_t>(bytes.size());
 }
 
 // Buffered reader over one connection.
@@ -93,7 +94,8 @@ std::string ResourceRequest(const std::string& name, std::uint32_t connection, s
     std::string body(1, '\x02');
     body += Le32(connection) + Le32(slot) + Le32(0);
     body += std::string("\0\0\0", 3);  // empty echo text
-    body += std::string(1, static_cast<char>(name.size() & 0xFF)) + std::string(1, static_cast<char>(name.size() >> 8));
+    body += std::string(1, static_cast<char>(name.size() & 0xFF)) +
+            std::string(1, static_cast<char>(name.size() >> 8));
     body += name + std::string(1, '\0');
     return Le32(0xCCEECCFFu) + Le32(static_cast<std::uint32_t>(body.size())) + body;
 }
@@ -106,7 +108,8 @@ long ReadResourceAnswer(Reader& reader, std::uint32_t* slot) {
     if (!reader.Need(length)) return -1;
     const char* body = reader.Data();
     *slot = U32(body + 5);
-    const std::size_t textLength = static_cast<unsigned char>(body[13]) | (static_cast<unsigned char>(body[14]) << 8);
+    const std::size_t textLength =
+        static_cast<unsigned char>(body[13]) | (static_cast<unsigned char>(body[14]) << 8);
     const std::size_t at = 13 + 2 + textLength + 1;
     const bool failed = body[at] != 0;
     const std::uint32_t size = U32(body + at + 1);
@@ -120,7 +123,8 @@ long ReadHttpAnswer(Reader& reader) {
         const std::size_t end = view.find("\r\n\r\n");
         if (end != std::string_view::npos) {
             std::string head(view.substr(0, end));
-            std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return std::tolower(c); });
+            std::transform(head.begin(), head.end(), head.begin(),
+                           [](unsigned char c) { return std::tolower(c); });
             const std::size_t field = head.find("content-length:");
             if (head.compare(0, 12, "http/1.1 200") != 0 || field == std::string::npos) return -1;
             const long length = std::atol(head.c_str() + field + 15);
@@ -145,7 +149,10 @@ int main(int argc, char** argv) {
             args.emplace_back(argv[i]);
     }
     if (args.size() < 5) {
-        std::fprintf(stderr, "usage: %s [--depth N] resource|http PORT NAME CONNECTIONS SECONDS [HANDSHAKE]\n", argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s [--depth N] resource|http PORT NAME CONNECTIONS SECONDS [HANDSHAKE]\n",
+            argv[0]);
         return 2;
     }
     const std::string mode = args[0];
@@ -153,7 +160,8 @@ int main(int argc, char** argv) {
     const std::string name = args[2];
     const int connections = std::max(1, std::atoi(args[3].c_str()));
     const double seconds = std::atof(args[4].c_str());
-    const auto handshake = static_cast<std::uint32_t>(args.size() > 5 ? std::strtoul(args[5].c_str(), nullptr, 10) : 0);
+    const auto handshake = static_cast<std::uint32_t>(
+        args.size() > 5 ? std::strtoul(args[5].c_str(), nullptr, 10) : 0);
     const bool resource = mode == "resource";
 
     // Connections open one after the other, each handshake complete before the next
@@ -192,8 +200,8 @@ int main(int argc, char** argv) {
             const std::string httpRequest = "GET /" + name + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
             std::vector<std::string> resourceRequests;
             for (int slot = 0; slot < depth; ++slot)
-                resourceRequests.push_back(
-                    ResourceRequest(name, static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(slot)));
+                resourceRequests.push_back(ResourceRequest(name, static_cast<std::uint32_t>(c),
+                                                           static_cast<std::uint32_t>(slot)));
             // Send times: by slot for the resource protocol (answers are matched by
             // echo2), in order for HTTP (pipelined answers keep the request order).
             std::vector<Clock::time_point> sentAt(static_cast<std::size_t>(depth));
@@ -212,7 +220,8 @@ int main(int argc, char** argv) {
             }
             for (;;) {
                 std::uint32_t slot = 0;
-                const long got = resource ? ReadResourceAnswer(reader, &slot) : ReadHttpAnswer(reader);
+                const long got =
+                    resource ? ReadResourceAnswer(reader, &slot) : ReadHttpAnswer(reader);
                 const auto now = Clock::now();
                 if (now >= deadline) break;
                 if (got < 0 || slot >= static_cast<std::uint32_t>(depth)) {
@@ -228,8 +237,10 @@ int main(int argc, char** argv) {
                 }
                 latencies[c].push_back(std::chrono::duration<double, std::micro>(now - t0).count());
                 bytes[c] += got;
-                if (resource) sentAt[slot] = now;
-                else httpSent.push_back(now);
+                if (resource)
+                    sentAt[slot] = now;
+                else
+                    httpSent.push_back(now);
                 if (!SendAll(fd, resource ? resourceRequests[slot] : httpRequest)) {
                     ++failures;
                     break;
@@ -246,11 +257,14 @@ int main(int argc, char** argv) {
         totalBytes += bytes[c];
     }
     std::sort(all.begin(), all.end());
-    auto percentile = [&](double p) { return all.empty() ? 0.0 : all[static_cast<std::size_t>(p * (all.size() - 1))]; };
+    auto percentile = [&](double p) {
+        return all.empty() ? 0.0 : all[static_cast<std::size_t>(p * (all.size() - 1))];
+    };
     std::printf(
-        "{\"mode\":\"%s\",\"name\":\"%s\",\"connections\":%d,\"depth\":%d,\"requests\":%zu,\"requestsPerSecond\":%.0f,"
+        "{\"mode\":\"%s\",\"name\":\"%s\",\"connections\":%d,\"depth\":%d,\"requests\":%zu,"
+        "\"requestsPerSecond\":%.0f,"
         "\"megabytesPerSecond\":%.1f,\"p50us\":%.0f,\"p99us\":%.0f,\"failures\":%ld}\n",
-        mode.c_str(), name.c_str(), connections, depth, all.size(), all.size() / seconds, totalBytes / seconds / 1e6,
-        percentile(0.5), percentile(0.99), failures.load());
+        mode.c_str(), name.c_str(), connections, depth, all.size(), all.size() / seconds,
+        totalBytes / seconds / 1e6, percentile(0.5), percentile(0.99), failures.load());
     return failures.load() == 0 ? 0 : 1;
 }

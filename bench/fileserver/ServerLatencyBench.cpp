@@ -33,7 +33,8 @@ struct Server {
 
     Server() {
         std::signal(SIGPIPE, SIG_IGN);
-        cache = std::filesystem::temp_directory_path() / ("srv-bench-" + std::to_string(::getpid()));
+        cache =
+            std::filesystem::temp_directory_path() / ("srv-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(cache);
         CCurlHttpClient::GetInstance()->Start();
         SetCachedSuffixes(u"cbp,swf,zip,txt,dat");
@@ -41,7 +42,8 @@ struct Server {
         FileServer::StartProcessing();
         FileServer::SetLocalRoot(cache.string());
         FileServer::SetResourceBase("http://127.0.0.1:1/");
-        for (std::size_t size : {64u, 4096u, 262144u}) Store("f" + std::to_string(size) + ".dat", size);
+        for (std::size_t size : {64u, 4096u, 262144u})
+            Store("f" + std::to_string(size) + ".dat", size);
     }
     ~Server() {
         FileServer::Shutdown();
@@ -51,10 +53,12 @@ struct Server {
     void Store(const std::string& name, std::size_t size) {
         std::string plain(size, '\0');
         for (std::size_t i = 0; i < size; ++i) plain[i] = static_cast<char>(i * 31);
-        const auto crc = crc32(0, reinterpret_cast<const Bytef*>(plain.data()), static_cast<uInt>(size));
+        const auto crc =
+            crc32(0, reinterpret_cast<const Bytef*>(plain.data()), static_cast<uInt>(size));
         launcher::GlobalHashDictionary()[name] = static_cast<std::int32_t>(crc);
         ScrambleWords(plain.data(), static_cast<int>(std::min<std::size_t>(size, 256)));
-        std::ofstream(cache / name, std::ios::binary).write(plain.data(), static_cast<std::streamsize>(size));
+        std::ofstream(cache / name, std::ios::binary)
+            .write(plain.data(), static_cast<std::streamsize>(size));
     }
 };
 
@@ -87,9 +91,10 @@ bool ReadExactly(int fd, std::string& out, std::size_t n) {
 }
 
 std::string Request(const std::string& name) {
-    const std::string body = std::string(1, '\x02') + Le32(1) + Le32(2) + Le32(3) + std::string("\0\0\0", 3) +
-                             std::string(1, static_cast<char>(name.size())) + std::string(1, '\0') + name +
-                             std::string(1, '\0');
+    const std::string body = std::string(1, '\x02') + Le32(1) + Le32(2) + Le32(3) +
+                             std::string("\0\0\0", 3) +
+                             std::string(1, static_cast<char>(name.size())) + std::string(1, '\0') +
+                             name + std::string(1, '\0');
     return Le32(proto::kPacketMagic) + Le32(static_cast<std::uint32_t>(body.size())) + body;
 }
 
@@ -114,7 +119,12 @@ void BM_CacheHitRoundTrip(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
     ::close(fd);
 }
-BENCHMARK(BM_CacheHitRoundTrip)->Arg(64)->Arg(4096)->Arg(262144)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_CacheHitRoundTrip)
+    ->Arg(64)
+    ->Arg(4096)
+    ->Arg(262144)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 void BM_ConnectHandshakeFirstAnswer(benchmark::State& state) {
     Server& server = TheServer();
@@ -122,8 +132,10 @@ void BM_ConnectHandshakeFirstAnswer(benchmark::State& state) {
     std::string scratch;
     for (auto _ : state) {
         const int fd = Connect(server.port);
-        ::send(fd, (Le32(proto::kClientHandshake) + request).data(), 4 + request.size(), MSG_NOSIGNAL);
-        if (!ReadExactly(fd, scratch, 4) || !ReadAnswer(fd, scratch)) state.SkipWithError("no answer");
+        ::send(fd, (Le32(proto::kClientHandshake) + request).data(), 4 + request.size(),
+               MSG_NOSIGNAL);
+        if (!ReadExactly(fd, scratch, 4) || !ReadAnswer(fd, scratch))
+            state.SkipWithError("no answer");
         ::close(fd);
     }
 }

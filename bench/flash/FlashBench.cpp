@@ -35,59 +35,59 @@ using Clock = std::chrono::steady_clock;
 // A blocking echo server on its own thread, so that only the client side and the
 // proxy share the UI event loop.
 class EchoThread {
- public:
-  EchoThread() {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(listener_, 16);
-    socklen_t length = sizeof address;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] {
-      for (;;) {
-        const int peer = accept(listener_, nullptr, nullptr);
-        if (peer < 0) return;
-        std::thread([peer] {
-          int one = 1;
-          setsockopt(peer, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-          char buffer[65536];
-          for (ssize_t n; (n = read(peer, buffer, sizeof buffer)) > 0;)
-            if (write(peer, buffer, size_t(n)) != n) break;
-          close(peer);
-        }).detach();
-      }
-    });
-  }
-  ~EchoThread() {
-    shutdown(listener_, SHUT_RDWR);
-    close(listener_);
-    thread_.join();
-  }
-  quint16 Port() const { return port_; }
+public:
+    EchoThread() {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(listener_, 16);
+        socklen_t length = sizeof address;
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] {
+            for (;;) {
+                const int peer = accept(listener_, nullptr, nullptr);
+                if (peer < 0) return;
+                std::thread([peer] {
+                    int one = 1;
+                    setsockopt(peer, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+                    char buffer[65536];
+                    for (ssize_t n; (n = read(peer, buffer, sizeof buffer)) > 0;)
+                        if (write(peer, buffer, size_t(n)) != n) break;
+                    close(peer);
+                }).detach();
+            }
+        });
+    }
+    ~EchoThread() {
+        shutdown(listener_, SHUT_RDWR);
+        close(listener_);
+        thread_.join();
+    }
+    quint16 Port() const { return port_; }
 
- private:
-  int listener_ = -1;
-  quint16 port_ = 0;
-  std::thread thread_;
+private:
+    int listener_ = -1;
+    quint16 port_ = 0;
+    std::thread thread_;
 };
 
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
-  QDeadlineTimer deadline(timeoutMs);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-  }
-  return true;
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
 }
 
 void ReportPercentiles(benchmark::State& state, std::vector<double> micros) {
-  if (micros.empty()) return;
-  std::sort(micros.begin(), micros.end());
-  state.counters["median_us"] = micros[micros.size() / 2];
-  state.counters["p90_us"] = micros[micros.size() * 9 / 10];
+    if (micros.empty()) return;
+    std::sort(micros.begin(), micros.end());
+    state.counters["median_us"] = micros[micros.size() / 2];
+    state.counters["p90_us"] = micros[micros.size() * 9 / 10];
 }
 
 const QByteArray kFrame("\x04\0\0\0ping", 8);
@@ -95,125 +95,150 @@ const QByteArray kFrame("\x04\0\0\0ping", 8);
 // Times each iteration's send() until received() holds.
 void TimeRoundTrips(benchmark::State& state, const std::function<void()>& send,
                     const std::function<bool()>& received) {
-  std::vector<double> micros;
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    send();
-    PumpUntil(received, 5000);
-    const std::chrono::duration<double> elapsed = Clock::now() - start;
-    state.SetIterationTime(elapsed.count());
-    micros.push_back(elapsed.count() * 1e6);
-  }
-  ReportPercentiles(state, micros);
+    std::vector<double> micros;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        send();
+        PumpUntil(received, 5000);
+        const std::chrono::duration<double> elapsed = Clock::now() - start;
+        state.SetIterationTime(elapsed.count());
+        micros.push_back(elapsed.count() * 1e6);
+    }
+    ReportPercentiles(state, micros);
 }
 
 void BM_SocketRoundTripDirect(benchmark::State& state) {
-  EchoThread echo;
-  QTcpSocket client;
-  client.connectToHost(QHostAddress::LocalHost, echo.Port());
-  if (!client.waitForConnected(5000)) return state.SkipWithError("no connection");
-  client.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-  QByteArray got;
-  TimeRoundTrips(
-      state, [&] { got.clear(); client.write(kFrame); },
-      [&] { got += client.readAll(); return got.size() >= kFrame.size(); });
+    EchoThread echo;
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, echo.Port());
+    if (!client.waitForConnected(5000)) return state.SkipWithError("no connection");
+    client.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    QByteArray got;
+    TimeRoundTrips(
+        state,
+        [&] {
+            got.clear();
+            client.write(kFrame);
+        },
+        [&] {
+            got += client.readAll();
+            return got.size() >= kFrame.size();
+        });
 }
-BENCHMARK(BM_SocketRoundTripDirect)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SocketRoundTripDirect)
+    ->UseManualTime()
+    ->Iterations(2000)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_SocketRoundTripProxy(benchmark::State& state) {
-  EchoThread echo;
-  launcher::SocketProxyServer proxy;
-  if (!proxy.Start(nullptr)) return state.SkipWithError("proxy cannot listen");
-  QWebSocket client;
-  QByteArray got;
-  QObject::connect(&client, &QWebSocket::binaryMessageReceived, [&](const QByteArray& d) { got += d; });
-  client.open(proxy.ProxyUrl("127.0.0.1", echo.Port()));
-  if (!PumpUntil([&] { return client.state() == QAbstractSocket::ConnectedState; }, 5000))
-    return state.SkipWithError("no connection");
-  TimeRoundTrips(
-      state, [&] { got.clear(); client.sendBinaryMessage(kFrame); },
-      [&] { return got.size() >= kFrame.size(); });
+    EchoThread echo;
+    launcher::SocketProxyServer proxy;
+    if (!proxy.Start(nullptr)) return state.SkipWithError("proxy cannot listen");
+    QWebSocket client;
+    QByteArray got;
+    QObject::connect(&client, &QWebSocket::binaryMessageReceived,
+                     [&](const QByteArray& d) { got += d; });
+    client.open(proxy.ProxyUrl("127.0.0.1", echo.Port()));
+    if (!PumpUntil([&] { return client.state() == QAbstractSocket::ConnectedState; }, 5000))
+        return state.SkipWithError("no connection");
+    TimeRoundTrips(
+        state,
+        [&] {
+            got.clear();
+            client.sendBinaryMessage(kFrame);
+        },
+        [&] { return got.size() >= kFrame.size(); });
 }
-BENCHMARK(BM_SocketRoundTripProxy)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SocketRoundTripProxy)
+    ->UseManualTime()
+    ->Iterations(2000)
+    ->Unit(benchmark::kMicrosecond);
 
 QByteArray TestMovie() {
-  QFile file(QStringLiteral(LAUNCHER_TEST_MOVIE_DIR "/ClientMovie.swf"));
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QFile file(QStringLiteral(LAUNCHER_TEST_MOVIE_DIR "/ClientMovie.swf"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // From LoadMovieFromMemory to the movie's first ExternalInterface call, each time
 // in a fresh control (the engine's servers and profile are shared, as in the
 // program; the first iteration also starts the browser engine).
 void BM_LoadToFirstCall(benchmark::State& state) {
-  const QByteArray movie = TestMovie();
-  if (movie.isEmpty()) return state.SkipWithError("test movie missing");
-  if (!launcher::RuffleEngine::Get(nullptr)) return state.SkipWithError("SWF engine not installed");
-  std::vector<double> micros;
-  for (auto _ : state) {
-    QWidget dialog;
-    dialog.resize(320, 240);
-    dialog.show();
-    CShockwaveFlash flash;
-    flash.Create("", CShockwaveFlash::kStyleChild | CShockwaveFlash::kStyleVisible,
-                 QRect(0, 0, 320, 240), &dialog, 170);
-    bool called = false;
-    QObject::connect(&flash, &CShockwaveFlash::FlashCall, [&] { called = true; });
-    const auto start = Clock::now();
-    LoadMovieFromMemory(&flash, movie.constData(), std::uint32_t(movie.size()));
-    if (!PumpUntil([&] { return called; }, 120000)) return state.SkipWithError("no call");
-    const std::chrono::duration<double> elapsed = Clock::now() - start;
-    state.SetIterationTime(elapsed.count());
-    micros.push_back(elapsed.count() * 1e6);
-  }
-  // The first control also starts the browser engine and fills its cache.
-  if (!micros.empty()) state.counters["first_us"] = micros.front();
-  ReportPercentiles(state, micros);
+    const QByteArray movie = TestMovie();
+    if (movie.isEmpty()) return state.SkipWithError("test movie missing");
+    if (!launcher::RuffleEngine::Get(nullptr))
+        return state.SkipWithError("SWF engine not installed");
+    std::vector<double> micros;
+    for (auto _ : state) {
+        QWidget dialog;
+        dialog.resize(320, 240);
+        dialog.show();
+        CShockwaveFlash flash;
+        flash.Create("", CShockwaveFlash::kStyleChild | CShockwaveFlash::kStyleVisible,
+                     QRect(0, 0, 320, 240), &dialog, 170);
+        bool called = false;
+        QObject::connect(&flash, &CShockwaveFlash::FlashCall, [&] { called = true; });
+        const auto start = Clock::now();
+        LoadMovieFromMemory(&flash, movie.constData(), std::uint32_t(movie.size()));
+        if (!PumpUntil([&] { return called; }, 120000)) return state.SkipWithError("no call");
+        const std::chrono::duration<double> elapsed = Clock::now() - start;
+        state.SetIterationTime(elapsed.count());
+        micros.push_back(elapsed.count() * 1e6);
+    }
+    // The first control also starts the browser engine and fills its cache.
+    if (!micros.empty()) state.counters["first_us"] = micros.front();
+    ReportPercentiles(state, micros);
 }
 BENCHMARK(BM_LoadToFirstCall)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 
 // Round trips of the movie's own socket: movie -> engine -> proxy -> TCP echo and
 // back, timed by the movie over 200 rounds.
 void BM_MovieSocketRoundTrip(benchmark::State& state) {
-  const QByteArray movie = TestMovie();
-  if (movie.isEmpty()) return state.SkipWithError("test movie missing");
-  if (!launcher::RuffleEngine::Get(nullptr)) return state.SkipWithError("SWF engine not installed");
-  EchoThread echo;
-  constexpr int kRounds = 200;
-  for (auto _ : state) {
-    QWidget dialog;
-    dialog.resize(320, 240);
-    dialog.show();
-    CShockwaveFlash flash;
-    flash.Create("", CShockwaveFlash::kStyleChild | CShockwaveFlash::kStyleVisible,
-                 QRect(0, 0, 320, 240), &dialog, 170);
-    flash.SetFlashVars(QStringLiteral("socketHost=127.0.0.1&socketPort=%1&socketRounds=%2")
-                           .arg(echo.Port()).arg(kRounds));
-    flash.SetSocketPorts(echo.Port(), echo.Port());
-    double totalMs = -1;
-    QObject::connect(&flash, &CShockwaveFlash::FlashCall, [&](const QString& request) {
-      static const QString kTag = QStringLiteral("<string>socket-rounds</string><string>%1</string><string>").arg(kRounds);
-      const qsizetype at = request.indexOf(kTag);
-      if (at >= 0) totalMs = request.mid(at + kTag.size()).section('<', 0, 0).toDouble();
-    });
-    LoadMovieFromMemory(&flash, movie.constData(), std::uint32_t(movie.size()));
-    if (!PumpUntil([&] { return totalMs >= 0; }, 180000)) return state.SkipWithError("no report");
-    state.SetIterationTime(totalMs / 1000.0 / kRounds);
-    state.counters["round_trip_ms"] = totalMs / kRounds;
-  }
+    const QByteArray movie = TestMovie();
+    if (movie.isEmpty()) return state.SkipWithError("test movie missing");
+    if (!launcher::RuffleEngine::Get(nullptr))
+        return state.SkipWithError("SWF engine not installed");
+    EchoThread echo;
+    constexpr int kRounds = 200;
+    for (auto _ : state) {
+        QWidget dialog;
+        dialog.resize(320, 240);
+        dialog.show();
+        CShockwaveFlash flash;
+        flash.Create("", CShockwaveFlash::kStyleChild | CShockwaveFlash::kStyleVisible,
+                     QRect(0, 0, 320, 240), &dialog, 170);
+        flash.SetFlashVars(QStringLiteral("socketHost=127.0.0.1&socketPort=%1&socketRounds=%2")
+                               .arg(echo.Port())
+                               .arg(kRounds));
+        flash.SetSocketPorts(echo.Port(), echo.Port());
+        double totalMs = -1;
+        QObject::connect(&flash, &CShockwaveFlash::FlashCall, [&](const QString& request) {
+            static const QString kTag =
+                QStringLiteral("<string>socket-rounds</string><string>%1</string><string>")
+                    .arg(kRounds);
+            const qsizetype at = request.indexOf(kTag);
+            if (at >= 0) totalMs = request.mid(at + kTag.size()).section('<', 0, 0).toDouble();
+        });
+        LoadMovieFromMemory(&flash, movie.constData(), std::uint32_t(movie.size()));
+        if (!PumpUntil([&] { return totalMs >= 0; }, 180000))
+            return state.SkipWithError("no report");
+        state.SetIterationTime(totalMs / 1000.0 / kRounds);
+        state.counters["round_trip_ms"] = totalMs / kRounds;
+    }
 }
 BENCHMARK(BM_MovieSocketRoundTrip)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-  if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox");
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }

@@ -33,25 +33,21 @@ struct Counter {
     std::atomic<size_t> bytes{0};
 };
 
-void CountResponse(void* data, CCurlHttpResponse* response)
-{
+void CountResponse(void* data, CCurlHttpResponse* response) {
     auto* counter = static_cast<Counter*>(data);
     counter->bytes += response->body.size();
-    if (response->Succeeded())
-        ++counter->succeeded;
+    if (response->Succeeded()) ++counter->succeeded;
     ++counter->done;
 }
 
-std::string FileUrl(int port, int index)
-{
+std::string FileUrl(int port, int index) {
     return "http://127.0.0.1:" + std::to_string(port) + "/file/" + std::to_string(index);
 }
 
 // With onWorker the callbacks run on the transfer worker as each batch ends, which
 // measures the batched transfers alone; otherwise the answers travel the usual way,
 // through the hand-over (at most every 100 ms) and DispatchResponses.
-Outcome FetchThroughClient(CCurlHttpClient& client, int port, int files, bool onWorker)
-{
+Outcome FetchThroughClient(CCurlHttpClient& client, int port, int files, bool onWorker) {
     Counter counter;
     const auto begin = Clock::now();
     for (int i = 0; i < files; ++i) {
@@ -73,8 +69,7 @@ Outcome FetchThroughClient(CCurlHttpClient& client, int port, int files, bool on
             counter.bytes.load()};
 }
 
-size_t AppendSize(char*, size_t size, size_t count, void* total)
-{
+size_t AppendSize(char*, size_t size, size_t count, void* total) {
     *static_cast<size_t*>(total) += size * count;
     return size * count;
 }
@@ -87,9 +82,10 @@ public:
     static constexpr int kParallel = 10;
 
     UnbatchedFetcher()
-        : multi_(curl_multi_init()), share_(curl_share_init()), handles_(kParallel),
-          received_(kParallel, 0)
-    {
+        : multi_(curl_multi_init()),
+          share_(curl_share_init()),
+          handles_(kParallel),
+          received_(kParallel, 0) {
         curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
         for (int slot = 0; slot < kParallel; ++slot) {
             CURL* handle = curl_easy_init();
@@ -101,53 +97,45 @@ public:
             curl_easy_setopt(handle, CURLOPT_PRIVATE, reinterpret_cast<void*>(intptr_t(slot)));
         }
     }
-    ~UnbatchedFetcher()
-    {
-        for (CURL* handle : handles_)
-            curl_easy_cleanup(handle);
+    ~UnbatchedFetcher() {
+        for (CURL* handle : handles_) curl_easy_cleanup(handle);
         curl_share_cleanup(share_);
         curl_multi_cleanup(multi_);
     }
 
-    Outcome Fetch(int port, int files)
-    {
+    Outcome Fetch(int port, int files) {
         int next = 0;
         int succeeded = 0;
         int done = 0;
         size_t bytes = 0;
         auto startNext = [&](int slot) {
-            if (next >= files)
-                return;
+            if (next >= files) return;
             CURL* handle = handles_[Index(slot)];
             received_[Index(slot)] = 0;
             curl_easy_setopt(handle, CURLOPT_URL, FileUrl(port, next++).c_str());
             curl_multi_add_handle(multi_, handle);
         };
         const auto begin = Clock::now();
-        for (int slot = 0; slot < kParallel; ++slot)
-            startNext(slot);
+        for (int slot = 0; slot < kParallel; ++slot) startNext(slot);
         while (done < files) {
             int running = 0;
             curl_multi_perform(multi_, &running);
             int queued = 0;
             while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
-                if (message->msg != CURLMSG_DONE)
-                    continue;
+                if (message->msg != CURLMSG_DONE) continue;
                 CURL* handle = message->easy_handle;
                 void* slotPointer = nullptr;
                 curl_easy_getinfo(handle, CURLINFO_PRIVATE, &slotPointer);
                 const int slot = static_cast<int>(reinterpret_cast<intptr_t>(slotPointer));
                 long code = 0;
                 curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code);
-                if (message->data.result == CURLE_OK && code == 200)
-                    ++succeeded;
+                if (message->data.result == CURLE_OK && code == 200) ++succeeded;
                 bytes += received_[Index(slot)];
                 ++done;
                 curl_multi_remove_handle(multi_, handle);
                 startNext(slot);
             }
-            if (done < files)
-                curl_multi_poll(multi_, nullptr, 0, 100, nullptr);
+            if (done < files) curl_multi_poll(multi_, nullptr, 0, 100, nullptr);
         }
         return {std::chrono::duration<double>(Clock::now() - begin).count(), succeeded, bytes};
     }
@@ -161,8 +149,7 @@ private:
     std::vector<size_t> received_;
 };
 
-void Print(const char* name, const Outcome& outcome, int files)
-{
+void Print(const char* name, const Outcome& outcome, int files) {
     std::printf("%-28s %6d/%d ok  %8.3f s  %9.1f files/s  %8.2f MiB/s\n", name, outcome.succeeded,
                 files, outcome.seconds, files / outcome.seconds,
                 outcome.bytes / outcome.seconds / (1024.0 * 1024.0));
@@ -170,8 +157,7 @@ void Print(const char* name, const Outcome& outcome, int files)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const int files = argc > 1 ? std::atoi(argv[1]) : 1000;
     const size_t fileSize = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 16 * 1024;
     const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
@@ -198,8 +184,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::thread serving([&] { server.listen_after_bind(); });
-    while (!server.is_running())
-        std::this_thread::yield();
+    while (!server.is_running()) std::this_thread::yield();
 
     curl_global_init(CURL_GLOBAL_ALL);
     CCurlHttpClient* client = CCurlHttpClient::GetInstance();
@@ -218,8 +203,7 @@ int main(int argc, char** argv)
     Outcome bestClient;
     Outcome bestOnWorker;
     auto keepBest = [](Outcome& best, const Outcome& outcome, int round) {
-        if (round == 0 || outcome.seconds < best.seconds)
-            best = outcome;
+        if (round == 0 || outcome.seconds < best.seconds) best = outcome;
     };
     for (int round = 0; round < rounds; ++round) {
         keepBest(bestUnbatched, unbatched.Fetch(port, files), round);

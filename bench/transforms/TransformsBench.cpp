@@ -39,7 +39,8 @@ void BM_RawAesEcbDecrypt(benchmark::State& state) {
     std::vector<unsigned char> output(kFrameBytes + 16);
     EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
     for (auto _ : state) {
-        EVP_DecryptInit_ex(context, EVP_aes_128_ecb(), nullptr, reinterpret_cast<const unsigned char*>(kKey), nullptr);
+        EVP_DecryptInit_ex(context, EVP_aes_128_ecb(), nullptr,
+                           reinterpret_cast<const unsigned char*>(kKey), nullptr);
         EVP_CIPHER_CTX_set_padding(context, 0);
         int written = 0;
         EVP_DecryptUpdate(context, output.data(), &written, input.data(), kFrameBytes);

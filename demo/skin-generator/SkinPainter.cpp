@@ -20,8 +20,8 @@ int EdgeAlpha(int x, int y, int width, int height, int radius) {
     const double cy = std::clamp<double>(y, radius, height - 1 - radius);
     const double distanceFromCorner = std::hypot(x - cx, y - cy);
     const double inside = radius - distanceFromCorner;  // >0 inside the rounded shape
-    const double edge = std::min({inside, double(x), double(y), double(width - 1 - x),
-                                  double(height - 1 - y)});
+    const double edge =
+        std::min({inside, double(x), double(y), double(width - 1 - x), double(height - 1 - y)});
     if (edge <= 0) return 0;
     if (edge >= kFade) return 255;
     return int(255 * edge / kFade);
@@ -71,7 +71,8 @@ QImage PaintButton(int width, int height, const QString& label, QColor base, boo
     font.setPixelSize(std::max(10, height / 2));
     font.setBold(true);
     painter.setFont(font);
-    painter.drawText(QRect(pressed ? 1 : 0, pressed ? 1 : 0, width, height), Qt::AlignCenter, label);
+    painter.drawText(QRect(pressed ? 1 : 0, pressed ? 1 : 0, width, height), Qt::AlignCenter,
+                     label);
     return image;
 }
 
@@ -80,11 +81,12 @@ QImage PaintStyleSheet() {
     QImage image(256, 64, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    for (int i = 0; i < 8; ++i) painter.fillRect(QRect(i * 16, 0, 16, 16), QColor(20 + i * 20, 90, 160));
-    painter.fillRect(QRect(0, 16, 8, 12), QColor(60, 200, 90));        // progress tile
-    painter.fillRect(QRect(16, 16, 24, 24), QColor(200, 60, 60));      // close
-    painter.fillRect(QRect(40, 16, 24, 24), QColor(60, 120, 200));     // minimise
-    painter.fillRect(QRect(64, 16, 24, 24), QColor(200, 160, 40));     // maximise
+    for (int i = 0; i < 8; ++i)
+        painter.fillRect(QRect(i * 16, 0, 16, 16), QColor(20 + i * 20, 90, 160));
+    painter.fillRect(QRect(0, 16, 8, 12), QColor(60, 200, 90));     // progress tile
+    painter.fillRect(QRect(16, 16, 24, 24), QColor(200, 60, 60));   // close
+    painter.fillRect(QRect(40, 16, 24, 24), QColor(60, 120, 200));  // minimise
+    painter.fillRect(QRect(64, 16, 24, 24), QColor(200, 160, 40));  // maximise
     return image;
 }
 

@@ -16,57 +16,64 @@ namespace {
 QByteArray ConfigText(int port) {
     const QByteArray site = "http://127.0.0.1:" + QByteArray::number(port);
     QByteArray text = "\xEF\xBB\xBF";
-    text += "; demo skin. Link types: 1 web link, 2 minimise, 3 close, 4 embedded page\n"
-            "[global]\n"
-            "gameheader=client://loadgame|\n"
-            "title=Demo Launcher\n"
-            "version=1.0.0\n"
-            "initname=Demo Launcher\n"
-            "closeMsg=Quit the demo launcher?\n"
-            "notityTitle=Demo Launcher is waiting here\n"
-            "notifyCloseTitle=Quit\n"
-            "clearFlashTitle=Clear cache\n"
-            "clearFlashMsg=Clear the page cache?\n"
-            "spid=demo_cache\n"
-            "aesKey=DemoFrameKey0001\n"
-            "suffix=cbp,swf,zip,txt,dat\n"
-            "swf=GameFrame.dat\n"
-            "server=127.0.0.1\n"
-            "port=" + QByteArray::number(port) + "\n"
-            "versionUrl=/version.txt\n"
-            "exeUrl=/Launcher\n"
-            "logintexts=Loading the news ...\n"
-            "loginTextX=80\n"
-            "loginTextY=260\n"
-            "minGameWidth=1000 ; the game needs room\n"
-            "tipmsg1=Checking the game files ...\n"
-            "tipmsg2=Entering the game (%d/4) ...\n"
-            "tipmsg3=Loading failed: \n"
-            "connectPort=23456\n"
-            "linkCount=4\n"
-            "picCount=19\n"
-            "[link1]\n"
-            "type=1\nx=700\ny=27\n"
-            "url=" + site + "/news?from=launcher;tab=1\n"
-            "[link2]\n"
-            "type=2\nx=866\ny=27\n"
-            "[link3]\n"
-            "type=3\nx=906\ny=27\n"
-            "[link4]\n"
-            "type=4\nx=40\ny=100\nwidth=887\nheight=381\n"
-            "url=" + site + "/\n"
-            "[gamePic1]\n"
-            "x=0\ny=16\nwidth=8\nheight=12\n"
-            "[gamePic2]\n"
-            "x=16\ny=16\nwidth=24\nheight=24\n"
-            "; loading dialog: progress bar edges (left, top, right, bottom), its tile, and the\n"
-            "; close button made from the pictures of link <count>\n"
-            "[gamePic17]\n"
-            "x=68\ny=200\nwidth=412\nheight=216\n"
-            "[gamePic18]\n"
-            "x=0\ny=16\nwidth=8\nheight=12\n"
-            "[gamePic19]\n"
-            "x=440\ny=8\ncount=3\n";
+    text +=
+        "; demo skin. Link types: 1 web link, 2 minimise, 3 close, 4 embedded page\n"
+        "[global]\n"
+        "gameheader=client://loadgame|\n"
+        "title=Demo Launcher\n"
+        "version=1.0.0\n"
+        "initname=Demo Launcher\n"
+        "closeMsg=Quit the demo launcher?\n"
+        "notityTitle=Demo Launcher is waiting here\n"
+        "notifyCloseTitle=Quit\n"
+        "clearFlashTitle=Clear cache\n"
+        "clearFlashMsg=Clear the page cache?\n"
+        "spid=demo_cache\n"
+        "aesKey=DemoFrameKey0001\n"
+        "suffix=cbp,swf,zip,txt,dat\n"
+        "swf=GameFrame.dat\n"
+        "server=127.0.0.1\n"
+        "port=" +
+        QByteArray::number(port) +
+        "\n"
+        "versionUrl=/version.txt\n"
+        "exeUrl=/Launcher\n"
+        "logintexts=Loading the news ...\n"
+        "loginTextX=80\n"
+        "loginTextY=260\n"
+        "minGameWidth=1000 ; the game needs room\n"
+        "tipmsg1=Checking the game files ...\n"
+        "tipmsg2=Entering the game (%d/4) ...\n"
+        "tipmsg3=Loading failed: \n"
+        "connectPort=23456\n"
+        "linkCount=4\n"
+        "picCount=19\n"
+        "[link1]\n"
+        "type=1\nx=700\ny=27\n"
+        "url=" +
+        site +
+        "/news?from=launcher;tab=1\n"
+        "[link2]\n"
+        "type=2\nx=866\ny=27\n"
+        "[link3]\n"
+        "type=3\nx=906\ny=27\n"
+        "[link4]\n"
+        "type=4\nx=40\ny=100\nwidth=887\nheight=381\n"
+        "url=" +
+        site +
+        "/\n"
+        "[gamePic1]\n"
+        "x=0\ny=16\nwidth=8\nheight=12\n"
+        "[gamePic2]\n"
+        "x=16\ny=16\nwidth=24\nheight=24\n"
+        "; loading dialog: progress bar edges (left, top, right, bottom), its tile, and the\n"
+        "; close button made from the pictures of link <count>\n"
+        "[gamePic17]\n"
+        "x=68\ny=200\nwidth=412\nheight=216\n"
+        "[gamePic18]\n"
+        "x=0\ny=16\nwidth=8\nheight=12\n"
+        "[gamePic19]\n"
+        "x=440\ny=8\ncount=3\n";
     return text;
 }
 
@@ -82,8 +89,10 @@ int main(int argc, char** argv) {
     QString out;
     int port = 18080;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--out") == 0) out = QString::fromLocal8Bit(argv[i + 1]);
-        else if (std::strcmp(argv[i], "--port") == 0) port = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--out") == 0)
+            out = QString::fromLocal8Bit(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--port") == 0)
+            port = std::atoi(argv[i + 1]);
     }
     if (out.isEmpty() || port <= 0 || port > 65535) {
         std::fprintf(stderr, "usage: skin-generator --out DIR --port PORT\n");
@@ -109,7 +118,8 @@ int main(int argc, char** argv) {
               Save(demo::PaintLogo(), config + "/logo.png") &&
               Save(demo::PaintUpdateBackground(), config + "/update.png");
     QFile cg(config + "/cg.txt");
-    ok = ok && cg.open(QIODevice::WriteOnly | QIODevice::Truncate) && cg.write(ConfigText(port)) > 0;
+    ok =
+        ok && cg.open(QIODevice::WriteOnly | QIODevice::Truncate) && cg.write(ConfigText(port)) > 0;
     if (!ok) return 1;
     std::printf("skin written to %s (pages on port %d)\n", qPrintable(out), port);
     return 0;

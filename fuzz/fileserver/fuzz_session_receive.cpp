@@ -36,10 +36,13 @@ public:
             reader.ReadU32();
             reader.ReadU32();
         }
-        reader.ReadString(first, command == proto::kCommandGetFile ? proto::kEchoTextBufferSize : sizeof first);
+        reader.ReadString(
+            first, command == proto::kCommandGetFile ? proto::kEchoTextBufferSize : sizeof first);
         reader.ReadString(second, sizeof second, &copied);
-        if (std::strlen(first) >= sizeof first || copied >= static_cast<int>(sizeof second)) std::abort();
-        launcher::IsConfinedResourceName(std::string_view(second, static_cast<std::size_t>(copied)));
+        if (std::strlen(first) >= sizeof first || copied >= static_cast<int>(sizeof second))
+            std::abort();
+        launcher::IsConfinedResourceName(
+            std::string_view(second, static_cast<std::size_t>(copied)));
         CDataPacket* packet = AllocPacket();
         packet->WriteString(second, copied);
         SendPacket(packet);

@@ -38,7 +38,8 @@ public:
     explicit LoadingWindow(LauncherApp& app) : appAdapter(app), dialog(appAdapter, server) {}
     int RunModal() override { return dialog.RunModal(); }
     void SetGameAddress(const std::string& address) override { dialog.SetGameAddress(address); }
-    void OnHttpResult(int id, bool succeeded, const char* body, int length, const char* url) override {
+    void OnHttpResult(int id, bool succeeded, const char* body, int length,
+                      const char* url) override {
         dialog.OnHttpResult(id, succeeded, body, length, url);
     }
 

@@ -39,16 +39,15 @@ StartChoice ChooseStartWindow(std::string_view firstUrl, const std::vector<std::
     return {playSwf ? StartWindow::kFlashLauncher : StartWindow::kLauncher, {}};
 }
 
-bool StartedWithArgument(const std::vector<std::string>& arguments) {
-    return !arguments.empty();
-}
+bool StartedWithArgument(const std::vector<std::string>& arguments) { return !arguments.empty(); }
 
 std::u16string CacheDirectoryFor(const std::filesystem::path& executableDirectory,
                                  const std::filesystem::path& desktopDirectory,
-                                 const std::filesystem::path& homeDirectory, std::string_view spid) {
+                                 const std::filesystem::path& homeDirectory,
+                                 std::string_view spid) {
     const QString exeFolder = Folder(executableDirectory);
-    const bool onDesktop =
-        !desktopDirectory.empty() && exeFolder.compare(Folder(desktopDirectory), Qt::CaseInsensitive) == 0;
+    const bool onDesktop = !desktopDirectory.empty() &&
+                           exeFolder.compare(Folder(desktopDirectory), Qt::CaseInsensitive) == 0;
     QString base = onDesktop ? Folder(homeDirectory) : exeFolder;
     if (!base.endsWith(u'/')) base += u'/';
     return (base + QString::fromUtf8(spid.data(), static_cast<qsizetype>(spid.size())) + u'/')

@@ -14,7 +14,8 @@ namespace {
 
 class UpdateCheckerAdapter : public IUpdateChecker {
 public:
-    UpdateCheckerAdapter(std::string server, int port, std::string versionUrl, UpdaterEnvironment env)
+    UpdateCheckerAdapter(std::string server, int port, std::string versionUrl,
+                         UpdaterEnvironment env)
         : updater(std::move(server), port, std::move(versionUrl), std::move(env)) {}
     void CheckVersion() override { updater.CheckVersion(); }
     void OnAnswer(int id, bool succeeded, const char* body, int length) override {
@@ -27,15 +28,16 @@ private:
 
 }  // namespace
 
-std::unique_ptr<IUpdateChecker> MakeUpdateChecker(LauncherApp& app, const std::string& server, int port,
-                                                  const std::string& versionUrl) {
+std::unique_ptr<IUpdateChecker> MakeUpdateChecker(LauncherApp& app, const std::string& server,
+                                                  int port, const std::string& versionUrl) {
     UpdaterEnvironment env;
     env.requestUrl = [&app](int id, const std::string& url) { app.RequestUrl(id, url); };
     env.setUpdatePending = [&app](bool pending) { app.SetUpdatePending(pending); };
     // Only the user-interface thread has loops to end; on the resource server's thread
     // the update waits for the next normal exit.
     env.postQuit = [] {
-        if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+        if (QCoreApplication::instance() &&
+            QThread::currentThread() == QCoreApplication::instance()->thread())
             QCoreApplication::exit(0);
     };
     env.cacheDir = ToUtf8(app.CacheDir());

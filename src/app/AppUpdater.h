@@ -7,8 +7,8 @@
 
 namespace launcher {
 
-std::unique_ptr<IUpdateChecker> MakeUpdateChecker(LauncherApp& app, const std::string& server, int port,
-                                                  const std::string& versionUrl);
+std::unique_ptr<IUpdateChecker> MakeUpdateChecker(LauncherApp& app, const std::string& server,
+                                                  int port, const std::string& versionUrl);
 
 // The factories of every window and checker this build has.
 AppWindowFactories DefaultWindowFactories();

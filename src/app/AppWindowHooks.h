@@ -22,7 +22,8 @@ class ILoadingWindow : public IModalWindow {
 public:
     virtual void SetGameAddress(const std::string& address) = 0;
     // Answers of requests 1 to 5.
-    virtual void OnHttpResult(int id, bool succeeded, const char* body, int length, const char* url) = 0;
+    virtual void OnHttpResult(int id, bool succeeded, const char* body, int length,
+                              const char* url) = 0;
 };
 
 class IUpdateChecker {

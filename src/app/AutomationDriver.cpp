@@ -60,13 +60,15 @@ AutomationDriver* AutomationDriver::FromEnvironment(QObject* parent) {
 }
 
 void AutomationDriver::Attach(LauncherApp& app) {
-    app.SetLauncherCreatedHook([this](CLauncherLayerDlg& launcher) { OnLauncherCreated(launcher); });
+    app.SetLauncherCreatedHook(
+        [this](CLauncherLayerDlg& launcher) { OnLauncherCreated(launcher); });
 }
 
 QString AutomationDriver::SaveShot(const QImage& image, const QString& name) {
     if (screenshotDir.isEmpty() || image.isNull()) return {};
     const QString path =
-        QDir(screenshotDir).filePath(QString("%1-%2.png").arg(++shotCount, 2, 10, QChar('0')).arg(name));
+        QDir(screenshotDir)
+            .filePath(QString("%1-%2.png").arg(++shotCount, 2, 10, QChar('0')).arg(name));
     if (!image.save(path)) return {};
     Say("screenshot saved: " + path);
     return path;
@@ -112,10 +114,12 @@ void AutomationDriver::ClickStartLink(CLauncherLayerDlg* launcher) {
     const QString argument =
         QString::fromUtf8(QJsonDocument(QJsonArray{header}).toJson(QJsonDocument::Compact));
     // The same click a player makes: the page's own link to the game header.
-    const QString script = QString(
-        "(function(h){var a=Array.prototype.find.call(document.querySelectorAll('a'),"
-        "function(e){var v=e.getAttribute('href');return v&&v.indexOf(h)>=0;});"
-        "if(!a)return false;a.click();return true;})(%1[0])").arg(argument);
+    const QString script =
+        QString(
+            "(function(h){var a=Array.prototype.find.call(document.querySelectorAll('a'),"
+            "function(e){var v=e.getAttribute('href');return v&&v.indexOf(h)>=0;});"
+            "if(!a)return false;a.click();return true;})(%1[0])")
+            .arg(argument);
     QPointer<CLauncherLayerDlg> guard(launcher);
     page->View()->page()->runJavaScript(script, [guard](const QVariant& clicked) {
         if (clicked.toBool()) {
@@ -138,8 +142,8 @@ bool AutomationDriver::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     QPointer<QWidget> guard(widget);
-    const QString name = widget->objectName().isEmpty() ? widget->metaObject()->className()
-                                                        : widget->objectName();
+    const QString name =
+        widget->objectName().isEmpty() ? widget->metaObject()->className() : widget->objectName();
     QTimer::singleShot(kSettleMs, this, [this, guard, name] {
         if (guard && guard->isVisible()) SaveShot(guard->grab().toImage(), name);
     });

@@ -23,15 +23,14 @@ namespace {
 
 constexpr const char* kBackupName = "Launcher_back_up";
 
-std::u16string Wide(const char* utf8) {
-    return QString::fromUtf8(utf8).toStdU16String();
-}
+std::u16string Wide(const char* utf8) { return QString::fromUtf8(utf8).toStdU16String(); }
 
 // This build has no game window yet: loading is complete and the run ends at the
 // point where the game would appear. The movie variables may carry a session, so
 // only the content address is logged.
 int ReportGameWindowWouldOpen(const std::string& cdnAddress, const std::string& caption) {
-    orblib::Log(orblib::kLogInfo, u"enterGame: loading done, the game window would open now (content %hs)",
+    orblib::Log(orblib::kLogInfo,
+                u"enterGame: loading done, the game window would open now (content %hs)",
                 cdnAddress.c_str());
     ShowMessageBox(u"The game is loaded: the game window would open now.",
                    QString::fromStdString(caption).toStdU16String());
@@ -54,9 +53,7 @@ LauncherApp::LauncherApp(Environment env) : environment(std::move(env)) {}
 
 LauncherApp::~LauncherApp() = default;
 
-void LauncherApp::SetWindowFactories(AppWindowFactories value) {
-    factories = std::move(value);
-}
+void LauncherApp::SetWindowFactories(AppWindowFactories value) { factories = std::move(value); }
 
 void LauncherApp::SetLauncherCreatedHook(std::function<void(CLauncherLayerDlg&)> hook) {
     launcherCreatedHook = std::move(hook);
@@ -86,11 +83,13 @@ bool LauncherApp::InitInstance() {
     PrepareCacheDir();
     {
         std::error_code ignored;
-        std::filesystem::remove(std::filesystem::path(ToUtf8(cacheDir)) / kUpdateScriptName, ignored);
+        std::filesystem::remove(std::filesystem::path(ToUtf8(cacheDir)) / kUpdateScriptName,
+                                ignored);
     }
 
     if (!updateChecker && factories.updateChecker) {
-        updateChecker = factories.updateChecker(*this, config.server, config.port, config.versionUrl);
+        updateChecker =
+            factories.updateChecker(*this, config.server, config.port, config.versionUrl);
         if (updateChecker) {
             router.SetUpdaterSink([this](int id, bool ok, const char* body, int length) {
                 if (updateChecker) updateChecker->OnAnswer(id, ok, body, length);
@@ -99,7 +98,8 @@ bool LauncherApp::InitInstance() {
         }
     }
 
-    const StartChoice choice = ChooseStartWindow(config.firstUrl, environment.arguments, config.BoPlaySwf);
+    const StartChoice choice =
+        ChooseStartWindow(config.firstUrl, environment.arguments, config.BoPlaySwf);
     startedWithArgument = launcher::StartedWithArgument(environment.arguments);
     orblib::Log(orblib::kLogInfo, u"start-up done, cache %s, window %d", cacheDir.c_str(),
                 static_cast<int>(choice.window));
@@ -125,8 +125,9 @@ void LauncherApp::PrepareCacheDir() {
         if (CCurlHttpClient* client = CCurlHttpClient::GetInstance()) client->Start();
         httpStarted = true;
     }
-    cacheDir = CacheDirectoryFor(environment.executablePath.parent_path(), environment.desktopDirectory,
-                                 environment.homeDirectory, config.spid);
+    cacheDir =
+        CacheDirectoryFor(environment.executablePath.parent_path(), environment.desktopDirectory,
+                          environment.homeDirectory, config.spid);
     // A folder that cannot be made is not fatal: the cache simply stays cold.
     MakeDirectoryPath(cacheDir);
 }
@@ -134,7 +135,8 @@ void LauncherApp::PrepareCacheDir() {
 void LauncherApp::SetCdnAddress(const std::string& address) {
     const auto normalised = NormaliseCdnAddress(address);
     if (!normalised) {
-        ShowMessageBox(u"cdn address is nill", QString::fromStdString(ExecutableBaseName()).toStdU16String());
+        ShowMessageBox(u"cdn address is nill",
+                       QString::fromStdString(ExecutableBaseName()).toStdU16String());
         return;
     }
     cdnAddress = *normalised;
@@ -155,14 +157,16 @@ int LauncherApp::RunLoadingThenGame() {
         if (!factories.loadingDialog) return ReportMissingWindow("The loading dialog");
         loadingDialog = factories.loadingDialog(*this);
         if (!loadingDialog) return ReportMissingWindow("The loading dialog");
-        router.SetLoadingSink([this](int id, bool ok, const char* body, int length, const char* url) {
-            if (loadingDialog) loadingDialog->OnHttpResult(id, ok, body, length, url);
-        });
+        router.SetLoadingSink(
+            [this](int id, bool ok, const char* body, int length, const char* url) {
+                if (loadingDialog) loadingDialog->OnHttpResult(id, ok, body, length, url);
+            });
     }
     loadingDialog->SetGameAddress(gameAddress);
     const int result = loadingDialog->RunModal();
     if (!enterGame) return result;
-    if (!gameWindow && !factories.gameWindow) return ReportGameWindowWouldOpen(cdnAddress, ExecutableBaseName());
+    if (!gameWindow && !factories.gameWindow)
+        return ReportGameWindowWouldOpen(cdnAddress, ExecutableBaseName());
     return RunGameWindow();
 }
 
@@ -182,9 +186,7 @@ int LauncherApp::RunFlashLauncher() {
     return flashLauncher->RunModal();
 }
 
-int LauncherApp::ShowLauncher() {
-    return RunLauncherWindow();
-}
+int LauncherApp::ShowLauncher() { return RunLauncherWindow(); }
 
 int LauncherApp::RunLauncherWindow() {
     if (!launcherWindow) {
@@ -194,17 +196,14 @@ int LauncherApp::RunLauncherWindow() {
     return launcherWindow->exec();
 }
 
-void LauncherApp::RequestUrl(int id, const std::string& url) {
-    router.RequestUrl(id, url);
-}
+void LauncherApp::RequestUrl(int id, const std::string& url) { router.RequestUrl(id, url); }
 
-void LauncherApp::OnHttpResponse(CCurlHttpResponse* response) {
-    router.OnHttpResponse(response);
-}
+void LauncherApp::OnHttpResponse(CCurlHttpResponse* response) { router.OnHttpResponse(response); }
 
 bool LauncherApp::RunUpdateScript() {
     if (!updatePending) return false;
-    const std::string script = (std::filesystem::path(ToUtf8(cacheDir)) / kUpdateScriptName).string();
+    const std::string script =
+        (std::filesystem::path(ToUtf8(cacheDir)) / kUpdateScriptName).string();
     return StartShellScript(script) == 0;
 }
 

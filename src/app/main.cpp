@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
 
     LauncherApp app(LauncherApp::CurrentEnvironment(argc, argv));
     app.SetWindowFactories(launcher::DefaultWindowFactories());
-    std::unique_ptr<launcher::AutomationDriver> automation(launcher::AutomationDriver::FromEnvironment());
+    std::unique_ptr<launcher::AutomationDriver> automation(
+        launcher::AutomationDriver::FromEnvironment());
     if (automation) automation->Attach(app);
     app.InitInstance();
     return app.ExitInstance();

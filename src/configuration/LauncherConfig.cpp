@@ -73,8 +73,7 @@ bool LauncherConfig::OpenPackage(const std::string& executablePath) {
     return true;
 }
 
-bool LauncherConfig::ReadPackageEntry(const char* entryName,
-                                      std::vector<uint8_t>& content) const {
+bool LauncherConfig::ReadPackageEntry(const char* entryName, std::vector<uint8_t>& content) const {
     return launcher::ReadZipEntry(zip_, entryName, content);
 }
 

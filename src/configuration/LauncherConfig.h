@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include <QImage>
 #include <SimpleIni.h>
+#include <QImage>
 
 #include "configuration/ConfigRecords.h"
 #include "configuration/FileMapping.h"
@@ -106,7 +106,7 @@ public:
     int32_t loginTextX = 0;
     int32_t loginTextY = 0;
     std::vector<MenuInfo> menus;
-    std::vector<std::string> tips;    // tipmsg1 ... tipmsg5
+    std::vector<std::string> tips;                         // tipmsg1 ... tipmsg5
     std::array<int32_t, 8> edges{9, 9, 9, 9, 9, 9, 9, 9};  // edgeImage1 ... edgeImage8
 
     static constexpr size_t kAesKeyLength = 16;

@@ -84,8 +84,7 @@ const char* LauncherConfig::GetString(const char* section, const char* key,
     return ini_.GetValue(section, key, defaultValue);
 }
 
-int32_t LauncherConfig::GetInt(const char* section, const char* key,
-                               int32_t defaultValue) const {
+int32_t LauncherConfig::GetInt(const char* section, const char* key, int32_t defaultValue) const {
     const char* value = ini_.GetValue(section, key, nullptr);
     if (value == nullptr) return defaultValue;
     // Base 10 only: the packaged files write hex-looking values that must read as 0.

@@ -54,18 +54,23 @@ uLong WriteStream(voidpf, voidpf stream, const void* buffer, uLong size) {
     return size;
 }
 
-ZPOS64_T TellStream(voidpf, voidpf stream) {
-    return static_cast<MemoryStream*>(stream)->position;
-}
+ZPOS64_T TellStream(voidpf, voidpf stream) { return static_cast<MemoryStream*>(stream)->position; }
 
 long SeekStream(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
     auto* s = static_cast<MemoryStream*>(stream);
     uint64_t base = 0;
     switch (origin) {
-        case ZLIB_FILEFUNC_SEEK_SET: base = 0; break;
-        case ZLIB_FILEFUNC_SEEK_CUR: base = s->position; break;
-        case ZLIB_FILEFUNC_SEEK_END: base = s->Size(); break;
-        default: return -1;
+        case ZLIB_FILEFUNC_SEEK_SET:
+            base = 0;
+            break;
+        case ZLIB_FILEFUNC_SEEK_CUR:
+            base = s->position;
+            break;
+        case ZLIB_FILEFUNC_SEEK_END:
+            base = s->Size();
+            break;
+        default:
+            return -1;
     }
     if (offset > std::numeric_limits<uint64_t>::max() - base) return -1;
     const uint64_t target = base + offset;
@@ -80,9 +85,7 @@ int CloseStream(voidpf, voidpf stream) {
     return 0;
 }
 
-int StreamError(voidpf, voidpf stream) {
-    return static_cast<MemoryStream*>(stream)->error ? 1 : 0;
-}
+int StreamError(voidpf, voidpf stream) { return static_cast<MemoryStream*>(stream)->error ? 1 : 0; }
 
 zlib_filefunc64_def MemoryFileFunctions(MemorySource* source) {
     zlib_filefunc64_def functions{};
@@ -125,8 +128,8 @@ bool ReadZipEntry(unzFile zip, const char* name, std::vector<uint8_t>& content) 
     while (filled < buffer.size()) {
         const uint64_t chunk =
             std::min<uint64_t>(buffer.size() - filled, std::numeric_limits<int>::max() / 2);
-        const int read = unzReadCurrentFile(zip, buffer.data() + filled,
-                                            static_cast<unsigned>(chunk));
+        const int read =
+            unzReadCurrentFile(zip, buffer.data() + filled, static_cast<unsigned>(chunk));
         if (read <= 0) {
             ok = false;
             break;
@@ -151,19 +154,17 @@ MemoryZipWriter::~MemoryZipWriter() {
     if (zip_ != nullptr) zipClose(zip_, nullptr);
 }
 
-bool MemoryZipWriter::Add(std::string_view name, const void* data, uint64_t size,
-                          bool deflate) {
+bool MemoryZipWriter::Add(std::string_view name, const void* data, uint64_t size, bool deflate) {
     if (failed_ || zip_ == nullptr) return false;
     zip_fileinfo info{};
     info.tmz_date.tm_year = 1980;  // the earliest time a ZIP record can hold
     info.tmz_date.tm_mday = 1;
     const std::string entryName(name);
     const int zip64 = size >= 0xFFFFFFFFu ? 1 : 0;
-    int rc = zipOpenNewFileInZip4_64(zip_, entryName.c_str(), &info, nullptr, 0, nullptr, 0,
-                                     nullptr, deflate ? Z_DEFLATED : 0,
-                                     deflate ? Z_DEFAULT_COMPRESSION : 0, 0, -MAX_WBITS,
-                                     DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0,
-                                     kUtf8NamesFlag, zip64);
+    int rc = zipOpenNewFileInZip4_64(
+        zip_, entryName.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, deflate ? Z_DEFLATED : 0,
+        deflate ? Z_DEFAULT_COMPRESSION : 0, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
+        nullptr, 0, 0, kUtf8NamesFlag, zip64);
     const auto* bytes = static_cast<const uint8_t*>(data);
     uint64_t written = 0;
     while (rc == ZIP_OK && written < size) {

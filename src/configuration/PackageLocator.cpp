@@ -37,8 +37,7 @@ uint64_t SaturatingAdd(uint64_t a, uint64_t b) {
 
 uint64_t SaturatingMul(uint64_t a, uint64_t b) {
     uint64_t product = 0;
-    return __builtin_mul_overflow(a, b, &product) ? std::numeric_limits<uint64_t>::max()
-                                                  : product;
+    return __builtin_mul_overflow(a, b, &product) ? std::numeric_limits<uint64_t>::max() : product;
 }
 
 constexpr uint32_t kSectionNoBits = 8;
@@ -68,8 +67,10 @@ uint64_t FindElfImageEnd(std::span<const uint8_t> image) {
     const Layout h{*phoff, *shoff, *ehsize, *phentsize, *phnum, *shentsize, *shnum};
 
     uint64_t end = h.ehsize;
-    if (h.phnum > 0) end = std::max(end, SaturatingAdd(h.phoff, SaturatingMul(h.phnum, h.phentsize)));
-    if (h.shnum > 0) end = std::max(end, SaturatingAdd(h.shoff, SaturatingMul(h.shnum, h.shentsize)));
+    if (h.phnum > 0)
+        end = std::max(end, SaturatingAdd(h.phoff, SaturatingMul(h.phnum, h.phentsize)));
+    if (h.shnum > 0)
+        end = std::max(end, SaturatingAdd(h.shoff, SaturatingMul(h.shnum, h.shentsize)));
     if (end > image.size()) return end;  // the tables themselves are cut off
 
     for (uint64_t i = 0; i < h.phnum; ++i) {
@@ -106,8 +107,7 @@ uint64_t FindPeImageEnd(std::span<const uint8_t> image) {
     if (!ntHeaders) return nothingAppended;
     const auto sections = r.Read(*ntHeaders + kNumberOfSectionsOffset, 2);
     if (!sections || *sections == 0) return nothingAppended;
-    const uint64_t last =
-        *ntHeaders + kSectionTableOffset + (*sections - 1) * kSectionHeaderSize;
+    const uint64_t last = *ntHeaders + kSectionTableOffset + (*sections - 1) * kSectionHeaderSize;
     const auto rawSize = r.Read(last + kSizeOfRawDataOffset, 4);
     const auto rawPointer = r.Read(last + kPointerToRawDataOffset, 4);
     if (!rawSize || !rawPointer) return nothingAppended;

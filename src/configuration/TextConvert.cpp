@@ -30,9 +30,7 @@ const char16_t* ConvertToWide(const char* text, bool /*isUtf8*/) {
     return buffer.data();
 }
 
-void ReleaseConvertBuffer() {
-    std::vector<char16_t>().swap(ConvertBuffer());
-}
+void ReleaseConvertBuffer() { std::vector<char16_t>().swap(ConvertBuffer()); }
 
 namespace launcher {
 

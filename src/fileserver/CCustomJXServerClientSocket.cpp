@@ -37,7 +37,8 @@ void CCustomJXServerClientSocket::HandOver() {
 }
 
 void CCustomJXServerClientSocket::AnswerPolicyProbe(RecvBuffer* buffer) {
-    orblib::Log(orblib::kLogInfo, u"Send policy datasize= %d", static_cast<int>(proto::kPolicyRequestSize));
+    orblib::Log(orblib::kLogInfo, u"Send policy datasize= %d",
+                static_cast<int>(proto::kPolicyRequestSize));
     CDataPacket* packet = AllocPacket();
     packet->WriteString(proto::kPolicyText.data(), static_cast<int>(proto::kPolicyText.size()));
     SendPacket(packet);
@@ -56,7 +57,8 @@ void CCustomJXServerClientSocket::ProcessRecvData(RecvBuffer* buffer) {
     }
     auto* const base = reinterpret_cast<std::uint8_t*>(buffer->data);
     auto unparsed = [&] {
-        return static_cast<std::size_t>(base + buffer->length - reinterpret_cast<std::uint8_t*>(buffer->readPosition));
+        return static_cast<std::size_t>(base + buffer->length -
+                                        reinterpret_cast<std::uint8_t*>(buffer->readPosition));
     };
     if (unparsed() == 0) {
         HandOver();
@@ -92,26 +94,32 @@ void CCustomJXServerClientSocket::ProcessRecvData(RecvBuffer* buffer) {
         if (LoadU32(at) != proto::kPacketMagic) {
             const std::uint8_t* found = FindMagic(at + 1, end);
             if (!found) {
-                buffer->readPosition = reinterpret_cast<decltype(buffer->readPosition)>(const_cast<std::uint8_t*>(end - 1));
+                buffer->readPosition = reinterpret_cast<decltype(buffer->readPosition)>(
+                    const_cast<std::uint8_t*>(end - 1));
                 HandOver();
-                orblib::Log(orblib::kLogError, u"%s recv invalid server data, proto header can not be found",
+                orblib::Log(orblib::kLogError,
+                            u"%s recv invalid server data, proto header can not be found",
                             connectionName);
                 return;
             }
-            orblib::Log(orblib::kLogError, u"%s recv invalid server data, proto header refound after %d bytes",
+            orblib::Log(orblib::kLogError,
+                        u"%s recv invalid server data, proto header refound after %d bytes",
                         connectionName, static_cast<int>(found - at));
-            buffer->readPosition = reinterpret_cast<decltype(buffer->readPosition)>(const_cast<std::uint8_t*>(found));
+            buffer->readPosition =
+                reinterpret_cast<decltype(buffer->readPosition)>(const_cast<std::uint8_t*>(found));
             continue;
         }
         const std::uint32_t bodyLength = LoadU32(at + 4);
-        if (bodyLength > unparsed() - proto::kFrameHeaderSize) break;  // the rest has not arrived yet
+        if (bodyLength > unparsed() - proto::kFrameHeaderSize)
+            break;  // the rest has not arrived yet
         buffer->readPosition += proto::kFrameHeaderSize + bodyLength;
         if (bodyLength >= 1) {
-            PacketReader reader(at + proto::kFrameHeaderSize + 1, at + proto::kFrameHeaderSize + bodyLength);
+            PacketReader reader(at + proto::kFrameHeaderSize + 1,
+                                at + proto::kFrameHeaderSize + bodyLength);
             OnPacket(at[proto::kFrameHeaderSize], reader);
         } else {
-            orblib::Log(orblib::kLogError, u"%s recv invalid server packet, packet size to few(%d)", connectionName,
-                        static_cast<int>(bodyLength));
+            orblib::Log(orblib::kLogError, u"%s recv invalid server packet, packet size to few(%d)",
+                        connectionName, static_cast<int>(bodyLength));
         }
     }
     HandOver();

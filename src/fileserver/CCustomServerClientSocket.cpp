@@ -7,7 +7,8 @@
 
 void CCustomServerClientSocket::Run() {
     CCustomWorkSocket::Run();
-    if (idleCheck && connected && orblib::GetTickCount64ms() - lastActivityTime >= kIdleAfterMs) OnIdle();
+    if (idleCheck && connected && orblib::GetTickCount64ms() - lastActivityTime >= kIdleAfterMs)
+        OnIdle();
 }
 
 void CCustomServerClientSocket::AdoptConnection(int acceptedHandle, const sockaddr_in* peer) {

@@ -98,7 +98,9 @@ void CCustomServerSocket::Run() {
     OnRun();
 }
 
-void CCustomServerSocket::DestroyClientSocket(CCustomServerClientSocket* connection) { delete connection; }
+void CCustomServerSocket::DestroyClientSocket(CCustomServerClientSocket* connection) {
+    delete connection;
+}
 
 void CCustomServerSocket::ProcessClients() {
     clients.Flush();
@@ -225,7 +227,8 @@ void CCustomServerSocket::WaitForActivity(std::int64_t pauseMs) {
     }
     int ready;
     do {
-        ready = ::poll(watched.data(), watched.size(), static_cast<int>(std::max<std::int64_t>(pauseMs, 0)));
+        ready = ::poll(watched.data(), watched.size(),
+                       static_cast<int>(std::max<std::int64_t>(pauseMs, 0)));
     } while (ready < 0 && errno == EINTR);
     if (ready > 0 && wakeHandle_ >= 0 && (watched[0].revents & POLLIN)) {
         std::uint64_t count;

@@ -36,7 +36,8 @@ public:
     // ProcessClients, then OnRun.
     void Run() override;
 
-    virtual CCustomServerClientSocket* CreateClientSocket(int acceptedHandle, const sockaddr_in* peer) = 0;
+    virtual CCustomServerClientSocket* CreateClientSocket(int acceptedHandle,
+                                                          const sockaddr_in* peer) = 0;
     virtual void DestroyClientSocket(CCustomServerClientSocket* connection);
     virtual void OnThreadStart() {}
     virtual void OnThreadStop() {}

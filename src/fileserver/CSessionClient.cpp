@@ -55,7 +55,8 @@ std::uint32_t Now32() { return static_cast<std::uint32_t>(orblib::GetTickCount64
 
 }  // namespace
 
-CSessionClient::CSessionClient(CSessionServer* owner, int acceptedHandle, const sockaddr_in* peer) : server(owner) {
+CSessionClient::CSessionClient(CSessionServer* owner, int acceptedHandle, const sockaddr_in* peer)
+    : server(owner) {
     AdoptConnection(acceptedHandle, peer);
 }
 
@@ -77,7 +78,9 @@ void CSessionClient::OnRun() {
     }
 }
 
-bool CSessionClient::CheckHandshake(std::uint32_t value) { return value == proto::kClientHandshake; }
+bool CSessionClient::CheckHandshake(std::uint32_t value) {
+    return value == proto::kClientHandshake;
+}
 
 void CSessionClient::OnHandshake() {
     const std::u16string root = Wide(localRoot);
@@ -103,7 +106,8 @@ CDataPacket* CSessionClient::NewPacket(std::uint8_t command) {
 }
 
 void CSessionClient::FinishPacket(CDataPacket* packet) {
-    const auto bodyLength = static_cast<std::uint32_t>(packet->dataEnd - packet->storageBegin - proto::kFrameHeaderSize);
+    const auto bodyLength = static_cast<std::uint32_t>(packet->dataEnd - packet->storageBegin -
+                                                       proto::kFrameHeaderSize);
     auto* field = reinterpret_cast<std::uint8_t*>(packet->storageBegin) + 4;
     for (int i = 0; i < 4; ++i) field[i] = static_cast<std::uint8_t>(bodyLength >> (8 * i));
     SendPacket(packet);
@@ -166,13 +170,14 @@ void CSessionClient::HandleGetFile(PacketReader& reader) {
     }
     // Without a cache folder nothing is read or written: the file is only fetched.
     const std::string cachePath = localRoot.empty() ? std::string() : localRoot + name;
-    if (!cachePath.empty() && AnswerFromCache(name, cachePath, echoText, echo1, echo2, echo3)) return;
+    if (!cachePath.empty() && AnswerFromCache(name, cachePath, echoText, echo1, echo2, echo3))
+        return;
     RequestRemoteFile(name, cachePath, echoText, echo1, echo2, echo3);
 }
 
 bool CSessionClient::AnswerFromCache(const std::string& name, const std::string& cachePath,
-                                     const std::string& echoText, std::uint32_t echo1, std::uint32_t echo2,
-                                     std::uint32_t echo3) {
+                                     const std::string& echoText, std::uint32_t echo1,
+                                     std::uint32_t echo2, std::uint32_t echo3) {
     const auto expected = static_cast<std::uint32_t>(launcher::LookupHashDictionary(name));
     const bool listed = IsCachedSuffix(cachePath);
     // An unlisted file is checked by its size, which needs no read: a stale one
@@ -180,7 +185,8 @@ bool CSessionClient::AnswerFromCache(const std::string& name, const std::string&
     if (!listed && ComputeCheckValue(cachePath, nullptr, 0, true) != expected) return false;
 
     const std::u16string path16 = Wide(cachePath);
-    orblib::stream::CFileStream file(path16.c_str(), orblib::stream::kFileRead | orblib::stream::kFileShareRead);
+    orblib::stream::CFileStream file(path16.c_str(),
+                                     orblib::stream::kFileRead | orblib::stream::kFileShareRead);
     const std::int64_t size = file.GetSize();
     if (size < 0 || size > 0xFFFFFFFFll) return false;
     std::string content(static_cast<std::size_t>(size), '\0');
@@ -196,17 +202,19 @@ bool CSessionClient::AnswerFromCache(const std::string& name, const std::string&
     // The check is taken over the very bytes that are sent, so a file that
     // changes or shrinks meanwhile is fetched instead of answered inconsistently.
     const std::uint32_t actual =
-        content.empty() ? 0u : ComputeCheckValue(cachePath, content.data(), content.size(), false).value_or(~expected);
+        content.empty() ? 0u
+                        : ComputeCheckValue(cachePath, content.data(), content.size(), false)
+                              .value_or(~expected);
     if (actual != expected || (!listed && got != static_cast<std::size_t>(size))) return false;
 
-    SendFileAnswer(false, static_cast<std::uint32_t>(content.size()), content.data(), {}, echoText, echo1, echo2,
-                   echo3);
+    SendFileAnswer(false, static_cast<std::uint32_t>(content.size()), content.data(), {}, echoText,
+                   echo1, echo2, echo3);
     return true;
 }
 
 void CSessionClient::RequestRemoteFile(const std::string& name, const std::string& cachePath,
-                                       const std::string& echoText, std::uint32_t echo1, std::uint32_t echo2,
-                                       std::uint32_t echo3) {
+                                       const std::string& echoText, std::uint32_t echo1,
+                                       std::uint32_t echo2, std::uint32_t echo3) {
     const std::u16string localName16 = Wide(name);
     orblib::Log(orblib::kLogInfo, u"gets file %s,tick=%u", localName16.c_str(), Now32());
     CCurlHttpClient* client = CCurlHttpClient::GetInstance();
@@ -223,17 +231,19 @@ void CSessionClient::RequestRemoteFile(const std::string& name, const std::strin
     client->AddRequest(request);
 }
 
-void CSessionClient::SendRemoteFile(bool failed, const std::u16string& cachePath, const std::string& address,
-                                    const char* body, int length, const std::string& echoText, std::uint32_t echo1,
+void CSessionClient::SendRemoteFile(bool failed, const std::u16string& cachePath,
+                                    const std::string& address, const char* body, int length,
+                                    const std::string& echoText, std::uint32_t echo1,
                                     std::uint32_t echo2, std::uint32_t echo3) {
-    orblib::Log(orblib::kLogInfo, u"get file from remote %s,tick=%u,usetime=%d", cachePath.c_str(), Now32(), 0);
-    SendFileAnswer(failed, static_cast<std::uint32_t>(std::max(length, 0)), body, address, echoText, echo1, echo2,
-                   echo3);
+    orblib::Log(orblib::kLogInfo, u"get file from remote %s,tick=%u,usetime=%d", cachePath.c_str(),
+                Now32(), 0);
+    SendFileAnswer(failed, static_cast<std::uint32_t>(std::max(length, 0)), body, address, echoText,
+                   echo1, echo2, echo3);
 }
 
-void CSessionClient::SendFileAnswer(bool failed, std::uint32_t size, const char* content, const std::string& address,
-                                    const std::string& echoText, std::uint32_t echo1, std::uint32_t echo2,
-                                    std::uint32_t echo3) {
+void CSessionClient::SendFileAnswer(bool failed, std::uint32_t size, const char* content,
+                                    const std::string& address, const std::string& echoText,
+                                    std::uint32_t echo1, std::uint32_t echo2, std::uint32_t echo3) {
     CDataPacket* packet = NewPacket(proto::kCommandGetFile);
     packet->WriteU32(echo1);
     packet->WriteU32(echo2);

@@ -35,9 +35,9 @@ public:
 
     void HandleSetAddresses(PacketReader& reader);
     void HandleGetFile(PacketReader& reader);
-    void SendRemoteFile(bool failed, const std::u16string& cachePath, const std::string& address, const char* body,
-                        int length, const std::string& echoText, std::uint32_t echo1, std::uint32_t echo2,
-                        std::uint32_t echo3);
+    void SendRemoteFile(bool failed, const std::u16string& cachePath, const std::string& address,
+                        const char* body, int length, const std::string& echoText,
+                        std::uint32_t echo1, std::uint32_t echo2, std::uint32_t echo3);
 
     std::int32_t sessionId = 0;
     std::uint64_t DisconnectTime() const { return disconnectTime; }
@@ -52,11 +52,14 @@ protected:
 private:
     // Answers from the cache; false when the cached copy is missing, stale or
     // changed while it was read.
-    bool AnswerFromCache(const std::string& name, const std::string& cachePath, const std::string& echoText,
-                         std::uint32_t echo1, std::uint32_t echo2, std::uint32_t echo3);
+    bool AnswerFromCache(const std::string& name, const std::string& cachePath,
+                         const std::string& echoText, std::uint32_t echo1, std::uint32_t echo2,
+                         std::uint32_t echo3);
     // One command-2 answer: content follows when failed is false, else the address.
-    void SendFileAnswer(bool failed, std::uint32_t size, const char* content, const std::string& address,
-                        const std::string& echoText, std::uint32_t echo1, std::uint32_t echo2, std::uint32_t echo3);
-    void RequestRemoteFile(const std::string& name, const std::string& cachePath, const std::string& echoText,
-                           std::uint32_t echo1, std::uint32_t echo2, std::uint32_t echo3);
+    void SendFileAnswer(bool failed, std::uint32_t size, const char* content,
+                        const std::string& address, const std::string& echoText,
+                        std::uint32_t echo1, std::uint32_t echo2, std::uint32_t echo3);
+    void RequestRemoteFile(const std::string& name, const std::string& cachePath,
+                           const std::string& echoText, std::uint32_t echo1, std::uint32_t echo2,
+                           std::uint32_t echo3);
 };

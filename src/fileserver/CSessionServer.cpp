@@ -35,7 +35,8 @@ void CSessionServer::Run() {
     if (CCurlHttpClient* client = CCurlHttpClient::GetInstance()) client->DispatchResponses();
 }
 
-CCustomServerClientSocket* CSessionServer::CreateClientSocket(int acceptedHandle, const sockaddr_in* peer) {
+CCustomServerClientSocket* CSessionServer::CreateClientSocket(int acceptedHandle,
+                                                              const sockaddr_in* peer) {
     auto* session = new CSessionClient(this, acceptedHandle, peer);
     if (session->IsConnected()) connectedSessions_.fetch_add(1);
     session->sessionId = nextSessionId.fetch_add(1);
@@ -86,9 +87,10 @@ void CSessionServer::OnRemoteFileDone(void* userData, CCurlHttpResponse* respons
     request->GetContext(&tag, &echo1, &echo2, &echo3);
     CSessionClient* session = server->FindConnectedSession(tag);
     if (!session) return;
-    session->SendRemoteFile(!response->Succeeded(), request->savePath, request->url, response->GetBody(),
-                            response->GetBodyLength(), request->tagText, static_cast<std::uint32_t>(echo1),
-                            static_cast<std::uint32_t>(echo2), static_cast<std::uint32_t>(echo3));
+    session->SendRemoteFile(!response->Succeeded(), request->savePath, request->url,
+                            response->GetBody(), response->GetBodyLength(), request->tagText,
+                            static_cast<std::uint32_t>(echo1), static_cast<std::uint32_t>(echo2),
+                            static_cast<std::uint32_t>(echo3));
 }
 
 void CSessionServer::SetLocalRoot(std::string_view path) {

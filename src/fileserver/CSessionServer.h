@@ -23,7 +23,8 @@ public:
     ~CSessionServer() override;
 
     void Run() override;
-    CCustomServerClientSocket* CreateClientSocket(int acceptedHandle, const sockaddr_in* peer) override;
+    CCustomServerClientSocket* CreateClientSocket(int acceptedHandle,
+                                                  const sockaddr_in* peer) override;
     void ProcessClients() override;
 
     // Completion callback of the fetches (userData is the server).

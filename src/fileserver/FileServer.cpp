@@ -51,7 +51,8 @@ bool LoadHashDictionary(std::u16string_view path) {
     const std::u16string path16(path);
     struct stat info {};
     if (::stat(orblib::string::Utf16ToUtf8(path16).c_str(), &info) != 0) return false;
-    orblib::stream::CFileStream file(path16.c_str(), orblib::stream::kFileRead | orblib::stream::kFileShareRead);
+    orblib::stream::CFileStream file(path16.c_str(),
+                                     orblib::stream::kFileRead | orblib::stream::kFileShareRead);
     if (!file.IsOpen()) return false;
     const std::uint64_t started = orblib::GetTickCount64ms();
     const std::int64_t size = file.GetSize();
@@ -59,16 +60,20 @@ bool LoadHashDictionary(std::u16string_view path) {
     std::vector<std::uint8_t> content(static_cast<std::size_t>(size));
     std::size_t got = 0;
     while (got < content.size()) {
-        const std::int64_t n = file.Read(content.data() + got, static_cast<std::int64_t>(content.size() - got));
+        const std::int64_t n =
+            file.Read(content.data() + got, static_cast<std::int64_t>(content.size() - got));
         if (n <= 0) break;
         got += static_cast<std::size_t>(n);
     }
     launcher::ParseHashDictionary(content.data(), got, launcher::GlobalHashDictionary());
-    orblib::Log(orblib::kLogError, u"%d ms", static_cast<int>(orblib::GetTickCount64ms() - started));
+    orblib::Log(orblib::kLogError, u"%d ms",
+                static_cast<int>(orblib::GetTickCount64ms() - started));
     return true;
 }
 
-bool LoadHashDictionary(const std::string& path) { return LoadHashDictionary(orblib::string::Utf8ToUtf16(path)); }
+bool LoadHashDictionary(const std::string& path) {
+    return LoadHashDictionary(orblib::string::Utf8ToUtf16(path));
+}
 
 void SetLocalRoot(const std::string& path) {
     if (CSessionServer* server = Instance()) server->SetLocalRoot(path);

@@ -2,7 +2,8 @@
 
 namespace launcher {
 
-std::size_t ParseHashDictionary(const std::uint8_t* data, std::size_t size, HashDictionaryMap& map) {
+std::size_t ParseHashDictionary(const std::uint8_t* data, std::size_t size,
+                                HashDictionaryMap& map) {
     std::size_t offset = 0;
     std::size_t records = 0;
     while (offset < size) {
@@ -10,9 +11,9 @@ std::size_t ParseHashDictionary(const std::uint8_t* data, std::size_t size, Hash
         if (size - offset < 1 + nameLength + 4) break;
         const auto* name = reinterpret_cast<const char*>(data + offset + 1);
         const std::uint8_t* v = data + offset + 1 + nameLength;
-        const auto value = static_cast<std::int32_t>(static_cast<std::uint32_t>(v[0]) | (static_cast<std::uint32_t>(v[1]) << 8) |
-                                                     (static_cast<std::uint32_t>(v[2]) << 16) |
-                                                     (static_cast<std::uint32_t>(v[3]) << 24));
+        const auto value = static_cast<std::int32_t>(
+            static_cast<std::uint32_t>(v[0]) | (static_cast<std::uint32_t>(v[1]) << 8) |
+            (static_cast<std::uint32_t>(v[2]) << 16) | (static_cast<std::uint32_t>(v[3]) << 24));
         map.try_emplace(std::string(name, nameLength), value);
         offset += 1 + nameLength + 4;
         ++records;

@@ -74,7 +74,8 @@ std::optional<std::uint32_t> CrcOfFile(int fd, bool descramble) {
         std::size_t got = 0;
         if (!ReadBlock(fd, block, sizeof block, got)) return std::nullopt;
         if (got == 0) return crc;
-        if (first && descramble) ScrambleWords(block, static_cast<int>(got < kScrambledHead ? got : kScrambledHead));
+        if (first && descramble)
+            ScrambleWords(block, static_cast<int>(got < kScrambledHead ? got : kScrambledHead));
         first = false;
         crc = Crc32(crc, block, got);
     }
@@ -106,7 +107,8 @@ int CreateTemporaryBeside(const std::string& path, std::string& tempPath, mode_t
     static std::atomic<unsigned> counter{0};
     const std::string folder = ParentFolder(path);
     for (int attempt = 0; attempt < 16; ++attempt) {
-        tempPath = folder + "/.savefile-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
+        tempPath = folder + "/.savefile-" + std::to_string(::getpid()) + "-" +
+                   std::to_string(counter++) + ".tmp";
         const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
@@ -133,7 +135,9 @@ bool WriteThroughTemporary(const std::string& path, const void* data, std::size_
 
 // The list is kept as UTF-8 so the search runs on the path's own bytes; for valid
 // UTF-8 a byte substring match is exactly a character substring match.
-void SetCachedSuffixes(const std::u16string& text) { g_suffixList = orblib::string::Utf16ToUtf8(text); }
+void SetCachedSuffixes(const std::u16string& text) {
+    g_suffixList = orblib::string::Utf16ToUtf8(text);
+}
 
 void ClearCachedSuffixes() { g_suffixList.reset(); }
 
@@ -143,8 +147,8 @@ bool IsCachedSuffix(const std::string& path) {
     return g_suffixList->find(std::string_view(path).substr(dot + 1)) != std::string::npos;
 }
 
-std::optional<std::uint32_t> ComputeCheckValue(const std::string& path, const void* data, std::size_t length,
-                                               bool descramble) {
+std::optional<std::uint32_t> ComputeCheckValue(const std::string& path, const void* data,
+                                               std::size_t length, bool descramble) {
     if (path.empty() || path.find('.') == std::string::npos) return 0u;
     const bool listed = IsCachedSuffix(path);
     if (data != nullptr && length > 0) {
@@ -162,7 +166,8 @@ std::optional<std::uint32_t> ComputeCheckValue(const std::string& path, const vo
 std::optional<std::string> LoadFile(const std::string& path) {
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
-    if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
     std::string bytes;
     unsigned char block[64 * 1024];
     for (;;) {
@@ -177,6 +182,7 @@ bool SaveFile(const std::string& path, const void* data, std::size_t length) {
     return WriteThroughTemporary(path, data, length, std::nullopt);
 }
 
-bool SaveFileWithMode(const std::string& path, const void* data, std::size_t length, unsigned mode) {
+bool SaveFileWithMode(const std::string& path, const void* data, std::size_t length,
+                      unsigned mode) {
     return WriteThroughTemporary(path, data, length, static_cast<mode_t>(mode & 07777));
 }

@@ -32,8 +32,8 @@ bool IsCachedSuffix(const std::string& path);
 // A file that cannot be opened or read (or is not a regular file) has no check value:
 // std::nullopt, which compares unequal to every dictionary value, so callers simply
 // write `ComputeCheckValue(...) == expected`.
-std::optional<std::uint32_t> ComputeCheckValue(const std::string& path, const void* data, std::size_t length,
-                                               bool descramble);
+std::optional<std::uint32_t> ComputeCheckValue(const std::string& path, const void* data,
+                                               std::size_t length, bool descramble);
 
 // The whole contents of the regular file at path; nullopt when it cannot be opened or
 // read, or is not a regular file.

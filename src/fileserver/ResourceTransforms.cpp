@@ -13,7 +13,8 @@ namespace {
 // compiler turns the loop into wide vector operations.
 void XorWords(unsigned char* bytes, std::size_t length, const std::array<std::uint32_t, 4>& mask) {
     unsigned char pattern[16];
-    for (std::size_t i = 0; i < 16; ++i) pattern[i] = static_cast<unsigned char>(mask[i / 4] >> (8 * (i % 4)));
+    for (std::size_t i = 0; i < 16; ++i)
+        pattern[i] = static_cast<unsigned char>(mask[i / 4] >> (8 * (i % 4)));
     std::uint64_t low;
     std::uint64_t high;
     std::memcpy(&low, pattern, 8);
@@ -35,10 +36,14 @@ void XorWords(unsigned char* bytes, std::size_t length, const std::array<std::ui
 
 const EVP_CIPHER* CipherForKey(std::size_t keyLength) {
     switch (keyLength) {
-        case 16: return EVP_aes_128_ecb();
-        case 24: return EVP_aes_192_ecb();
-        case 32: return EVP_aes_256_ecb();
-        default: return nullptr;
+        case 16:
+            return EVP_aes_128_ecb();
+        case 24:
+            return EVP_aes_192_ecb();
+        case 32:
+            return EVP_aes_256_ecb();
+        default:
+            return nullptr;
     }
 }
 
@@ -48,25 +53,29 @@ struct CipherContextDeleter {
 
 // Runs the block cipher over the whole blocks of input into output in one library
 // call, so the library's vectorised AES path sees the whole buffer at once.
-bool RunEcb(const unsigned char* input, std::size_t blockBytes, const void* key, std::size_t keyLength, bool encrypt,
-            unsigned char* output) {
+bool RunEcb(const unsigned char* input, std::size_t blockBytes, const void* key,
+            std::size_t keyLength, bool encrypt, unsigned char* output) {
     const EVP_CIPHER* cipher = CipherForKey(keyLength);
     if (cipher == nullptr) return false;
     if (blockBytes == 0) return true;
     std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter> context(EVP_CIPHER_CTX_new());
     if (!context) return false;
-    if (EVP_CipherInit_ex(context.get(), cipher, nullptr, static_cast<const unsigned char*>(key), nullptr, encrypt ? 1 : 0) != 1) return false;
+    if (EVP_CipherInit_ex(context.get(), cipher, nullptr, static_cast<const unsigned char*>(key),
+                          nullptr, encrypt ? 1 : 0) != 1)
+        return false;
     // The frame format has no padding: every whole block is data, nothing is stripped.
     EVP_CIPHER_CTX_set_padding(context.get(), 0);
     // EVP lengths are int; the frame's length is an int too, so one call covers it.
     int written = 0;
-    if (EVP_CipherUpdate(context.get(), output, &written, input, static_cast<int>(blockBytes)) != 1) return false;
+    if (EVP_CipherUpdate(context.get(), output, &written, input, static_cast<int>(blockBytes)) != 1)
+        return false;
     int finalWritten = 0;
     if (EVP_CipherFinal_ex(context.get(), output + written, &finalWritten) != 1) return false;
     return static_cast<std::size_t>(written + finalWritten) == blockBytes;
 }
 
-bool ValidFrameArguments(const void* input, int length, const void* key, std::size_t keyLength, void* output) {
+bool ValidFrameArguments(const void* input, int length, const void* key, std::size_t keyLength,
+                         void* output) {
     return input != nullptr && key != nullptr && output != nullptr && length >= 0 &&
            CipherForKey(keyLength) != nullptr;
 }
@@ -80,7 +89,8 @@ int ScrambleWords(void* buffer, int length) {
     return length / 4;
 }
 
-int DecryptGameFrameWithKey(const void* input, int length, const void* key, std::size_t keyLength, void* output) {
+int DecryptGameFrameWithKey(const void* input, int length, const void* key, std::size_t keyLength,
+                            void* output) {
     if (!ValidFrameArguments(input, length, key, keyLength, output)) return -1;
     const auto* in = static_cast<const unsigned char*>(input);
     auto* out = static_cast<unsigned char*>(output);
@@ -92,7 +102,8 @@ int DecryptGameFrameWithKey(const void* input, int length, const void* key, std:
     return length;
 }
 
-int EncryptGameFrameWithKey(const void* input, int length, const void* key, std::size_t keyLength, void* output) {
+int EncryptGameFrameWithKey(const void* input, int length, const void* key, std::size_t keyLength,
+                            void* output) {
     if (!ValidFrameArguments(input, length, key, keyLength, output)) return -1;
     const auto* in = static_cast<const unsigned char*>(input);
     auto* out = static_cast<unsigned char*>(output);

@@ -9,13 +9,13 @@
 // XORed over words 0, 1, 2, ... in turn by ScrambleWords. Every cache writer and
 // reader of every installed launcher must use the same four values; changing them
 // makes existing caches unreadable (they are refetched, since their checks fail).
-inline constexpr std::array<std::uint32_t, 4> kScrambleTable = {
-    0x5A3C96E1u, 0xC3A5F00Fu, 0x1E2D4B78u, 0x87B4D269u};
+inline constexpr std::array<std::uint32_t, 4> kScrambleTable = {0x5A3C96E1u, 0xC3A5F00Fu,
+                                                                0x1E2D4B78u, 0x87B4D269u};
 
 // XORed over the words of the decrypted game frame. Frame files produced for the
 // launcher (launcher-tool frame encrypt) are masked with the same four values.
-inline constexpr std::array<std::uint32_t, 4> kFrameMask = {
-    0x9E3779B9u, 0x7F4A7C15u, 0xF39CC060u, 0x5CEDC834u};
+inline constexpr std::array<std::uint32_t, 4> kFrameMask = {0x9E3779B9u, 0x7F4A7C15u, 0xF39CC060u,
+                                                            0x5CEDC834u};
 
 // Word i (little-endian, offsets 0, 4, 8, ...) ^= kScrambleTable[i % 4] for every
 // whole word of the buffer; the trailing length % 4 bytes are untouched. Applying it
@@ -39,5 +39,7 @@ int EncryptGameFrame(const void* input, int length, const char* keyText, void* o
 
 // The same two transforms with the key given as bytes, for keys that are not text
 // (a key text is the same call with its strlen bytes).
-int DecryptGameFrameWithKey(const void* input, int length, const void* key, std::size_t keyLength, void* output);
-int EncryptGameFrameWithKey(const void* input, int length, const void* key, std::size_t keyLength, void* output);
+int DecryptGameFrameWithKey(const void* input, int length, const void* key, std::size_t keyLength,
+                            void* output);
+int EncryptGameFrameWithKey(const void* input, int length, const void* key, std::size_t keyLength,
+                            void* output);

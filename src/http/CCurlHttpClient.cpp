@@ -26,8 +26,7 @@ bool preparationFailed = false;
 
 namespace launcher {
 
-void DestroyResponse(CCurlHttpResponse* response)
-{
+void DestroyResponse(CCurlHttpResponse* response) {
     CCurlHttpRequest* request = response->request;
     delete response;
     delete request;
@@ -37,20 +36,13 @@ void DestroyResponse(CCurlHttpResponse* response)
 
 CCurlHttpClient::CCurlHttpClient() : state_(std::make_unique<HttpClientState>()) {}
 
-CCurlHttpClient::~CCurlHttpClient()
-{
-    Release();
-}
+CCurlHttpClient::~CCurlHttpClient() { Release(); }
 
-CCurlHttpClient* CCurlHttpClient::GetInstance()
-{
-    if (CCurlHttpClient* client = instance.load(std::memory_order_acquire))
-        return client;
+CCurlHttpClient* CCurlHttpClient::GetInstance() {
+    if (CCurlHttpClient* client = instance.load(std::memory_order_acquire)) return client;
     std::lock_guard<std::mutex> guard(instanceMutex);
-    if (CCurlHttpClient* client = instance.load(std::memory_order_acquire))
-        return client;
-    if (preparationFailed)
-        return nullptr;
+    if (CCurlHttpClient* client = instance.load(std::memory_order_acquire)) return client;
+    if (preparationFailed) return nullptr;
     auto* client = new CCurlHttpClient();
     if (!client->Prepare()) {
         delete client;
@@ -61,16 +53,13 @@ CCurlHttpClient* CCurlHttpClient::GetInstance()
     return client;
 }
 
-bool CCurlHttpClient::Prepare()
-{
+bool CCurlHttpClient::Prepare() {
     HttpClientState& s = *state_;
-    if (curl_global_init(CURL_GLOBAL_ALL) != CURLE_OK)
-        return false;
+    if (curl_global_init(CURL_GLOBAL_ALL) != CURLE_OK) return false;
     s.globalInitDone = true;
     for (size_t i = 0; i < s.handles.size(); ++i) {
         CURL* handle = curl_easy_init();
-        if (!handle)
-            return false;
+        if (!handle) return false;
         s.handles[i] = handle;
         if (curl_easy_setopt(handle, CURLOPT_TIMEOUT, kDefaultTotalTimeoutSeconds) != CURLE_OK ||
             curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kDefaultConnectTimeoutSeconds) !=
@@ -78,8 +67,8 @@ bool CCurlHttpClient::Prepare()
             return false;
         if (i == 0) {
             s.share = curl_share_init();
-            if (!s.share || curl_share_setopt(s.share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS) !=
-                                CURLSHE_OK)
+            if (!s.share ||
+                curl_share_setopt(s.share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS) != CURLSHE_OK)
                 return false;
         }
         // NOSIGNAL: libcurl must not use signals for its time-outs in a process with
@@ -93,30 +82,23 @@ bool CCurlHttpClient::Prepare()
     return s.multi != nullptr;
 }
 
-void CCurlHttpClient::Release()
-{
+void CCurlHttpClient::Release() {
     HttpClientState& s = *state_;
     for (CURL*& handle : s.handles) {
-        if (handle)
-            curl_easy_cleanup(handle);
+        if (handle) curl_easy_cleanup(handle);
         handle = nullptr;
     }
-    if (s.share)
-        curl_share_cleanup(s.share);
+    if (s.share) curl_share_cleanup(s.share);
     s.share = nullptr;
-    if (s.multi)
-        curl_multi_cleanup(s.multi);
+    if (s.multi) curl_multi_cleanup(s.multi);
     s.multi = nullptr;
-    if (s.globalInitDone)
-        curl_global_cleanup();
+    if (s.globalInitDone) curl_global_cleanup();
     s.globalInitDone = false;
 }
 
-bool CCurlHttpClient::Start()
-{
+bool CCurlHttpClient::Start() {
     HttpClientState& s = *state_;
-    if (!ExchangeFlag(s.started, 0, 1))
-        return false;
+    if (!ExchangeFlag(s.started, 0, 1)) return false;
     ExchangeFlag(s.stopFlag, 1, 0);
     s.workerEvent.Reset();
     s.writerEvent.Reset();
@@ -132,10 +114,8 @@ bool CCurlHttpClient::Start()
     return true;
 }
 
-int CCurlHttpClient::AddRequest(CCurlHttpRequest* request)
-{
-    if (!request)
-        return -1;
+int CCurlHttpClient::AddRequest(CCurlHttpRequest* request) {
+    if (!request) return -1;
     HttpClientState& s = *state_;
     {
         CLockGuard guard(&s.pendingLock);
@@ -150,11 +130,9 @@ int CCurlHttpClient::AddRequest(CCurlHttpRequest* request)
     return 1;
 }
 
-void CCurlHttpClient::DispatchResponses()
-{
+void CCurlHttpClient::DispatchResponses() {
     HttpClientState& s = *state_;
-    if (s.stopFlag.load() != 0 || s.started.load() == 0)
-        return;
+    if (s.stopFlag.load() != 0 || s.started.load() == 0) return;
     const uint64_t begin = orblib::GetTickCount64ms();
 
     // This call's own list: a callback may re-enter dispatch (a message box runs a
@@ -185,35 +163,25 @@ void CCurlHttpClient::DispatchResponses()
         }
         working.SetCount(0);
     }
-    if (queuedForWriter)
-        s.writerWake.Set();
+    if (queuedForWriter) s.writerWake.Set();
 
     const uint64_t elapsed = orblib::GetTickCount64ms() - begin;
     if (elapsed >= kSlowDispatchMs)
         orblib::Log(orblib::kLogInfo, u"time response=%d", static_cast<int>(elapsed));
 }
 
-void CCurlHttpClient::SetTimeoutsMs(long connectMs, long totalMs)
-{
+void CCurlHttpClient::SetTimeoutsMs(long connectMs, long totalMs) {
     state_->connectTimeoutMs.store(connectMs);
     state_->totalTimeoutMs.store(totalMs);
 }
 
-void CCurlHttpClient::SetThreadWaitMs(long waitMs)
-{
-    state_->threadWaitMs.store(waitMs);
-}
+void CCurlHttpClient::SetThreadWaitMs(long waitMs) { state_->threadWaitMs.store(waitMs); }
 
-bool CCurlHttpClient::IsStopping() const
-{
-    return state_->stopFlag.load() != 0;
-}
+bool CCurlHttpClient::IsStopping() const { return state_->stopFlag.load() != 0; }
 
-void CCurlHttpClient::Shutdown()
-{
+void CCurlHttpClient::Shutdown() {
     CCurlHttpClient* client = instance.load(std::memory_order_acquire);
-    if (!client)
-        return;
+    if (!client) return;
     HttpClientState& s = *client->state_;
     ExchangeFlag(s.stopFlag, 0, 1);
 
@@ -226,27 +194,23 @@ void CCurlHttpClient::Shutdown()
         s.writer.join();
     }
     if (s.worker.joinable()) {
-        if (!s.workerEvent.WaitFor(wait))
-            s.abortTransfers.store(1);
+        if (!s.workerEvent.WaitFor(wait)) s.abortTransfers.store(1);
         s.worker.join();
     }
 
     {
         CLockGuard guard(&s.pendingLock);
-        for (int32_t i = 0; i < s.pendingQueue.Count(); ++i)
-            delete s.pendingQueue[i];
+        for (int32_t i = 0; i < s.pendingQueue.Count(); ++i) delete s.pendingQueue[i];
         s.pendingQueue.Clear();
     }
     {
         CLockGuard guard(&s.completedLock);
-        for (int32_t i = 0; i < s.completedQueue.Count(); ++i)
-            DestroyResponse(s.completedQueue[i]);
+        for (int32_t i = 0; i < s.completedQueue.Count(); ++i) DestroyResponse(s.completedQueue[i]);
         s.completedQueue.Clear();
     }
     {
         CLockGuard guard(&s.writerLock);
-        for (int32_t i = 0; i < s.writerQueue.Count(); ++i)
-            DestroyResponse(s.writerQueue[i]);
+        for (int32_t i = 0; i < s.writerQueue.Count(); ++i) DestroyResponse(s.writerQueue[i]);
         s.writerQueue.Clear();
     }
 

@@ -38,14 +38,12 @@ public:
     void SetMethod(int value) { method = value; }
     void SetCallOnWorker(bool value) { callOnWorker = value; }
     void SetSaveToFile(bool value) { saveToFile = value; }
-    void SetCallback(void* data, HttpCompleteCallback callback)
-    {
+    void SetCallback(void* data, HttpCompleteCallback callback) {
         userData = data;
         onComplete = callback;
     }
     void SetContext(int tagValue, std::string text, uintptr_t context0, uintptr_t context1,
-                    uintptr_t context2)
-    {
+                    uintptr_t context2) {
         tag = tagValue;
         tagText = std::move(text);
         context[0] = context0;
@@ -53,16 +51,11 @@ public:
         context[2] = context2;
     }
     void GetContext(int* tagValue, uintptr_t* context0, uintptr_t* context1,
-                    uintptr_t* context2) const
-    {
-        if (tagValue)
-            *tagValue = tag;
-        if (context0)
-            *context0 = context[0];
-        if (context1)
-            *context1 = context[1];
-        if (context2)
-            *context2 = context[2];
+                    uintptr_t* context2) const {
+        if (tagValue) *tagValue = tag;
+        if (context0) *context0 = context[0];
+        if (context1) *context1 = context[1];
+        if (context2) *context2 = context[2];
     }
     // Kept whole: a shortened path would name another file.
     void SetSavePath(std::u16string_view path) { savePath.assign(path); }

@@ -14,27 +14,24 @@ const char kEmptyPostBody[] = "";
 
 // Appends the caller's lines to *list; on failure *list keeps what was appended so far
 // (the caller frees it).
-bool AppendHeaderLines(const CCurlHttpRequest& request, curl_slist** list)
-{
+bool AppendHeaderLines(const CCurlHttpRequest& request, curl_slist** list) {
     for (const std::string& line : request.headers) {
         curl_slist* grown = curl_slist_append(*list, line.c_str());
-        if (!grown)
-            return false;
+        if (!grown) return false;
         *list = grown;
     }
     return true;
 }
 
-#define LAUNCHER_SETOPT(handle, option, value)                \
-    do {                                                      \
+#define LAUNCHER_SETOPT(handle, option, value)                   \
+    do {                                                         \
         if (curl_easy_setopt(handle, option, value) != CURLE_OK) \
-            return TransferSetUp::kOptionFailed;              \
+            return TransferSetUp::kOptionFailed;                 \
     } while (0)
 
 // The address and where the body goes; redirects are followed for GET only.
 TransferSetUp SetTargetAndBody(CURL* handle, const CCurlHttpRequest& request,
-                               CCurlHttpResponse& response, bool followRedirects)
-{
+                               CCurlHttpResponse& response, bool followRedirects) {
     LAUNCHER_SETOPT(handle, CURLOPT_URL, request.url.c_str());
     LAUNCHER_SETOPT(handle, CURLOPT_FOLLOWLOCATION, followRedirects ? 1L : 0L);
     LAUNCHER_SETOPT(handle, CURLOPT_WRITEFUNCTION, &AppendToBody);
@@ -43,30 +40,25 @@ TransferSetUp SetTargetAndBody(CURL* handle, const CCurlHttpRequest& request,
 }
 
 TransferSetUp SetUpGet(CURL* handle, CCurlHttpRequest& request, CCurlHttpResponse& response,
-                       curl_slist** headerList)
-{
+                       curl_slist** headerList) {
     LAUNCHER_SETOPT(handle, CURLOPT_HTTPGET, 1L);
     LAUNCHER_SETOPT(handle, CURLOPT_NOPROGRESS, 1L);
     if (!request.headers.empty()) {
-        if (!AppendHeaderLines(request, headerList))
-            return TransferSetUp::kOptionFailed;
+        if (!AppendHeaderLines(request, headerList)) return TransferSetUp::kOptionFailed;
         LAUNCHER_SETOPT(handle, CURLOPT_HTTPHEADER, *headerList);
     }
     if (SetTargetAndBody(handle, request, response, true) != TransferSetUp::kReady)
         return TransferSetUp::kOptionFailed;
     curl_slist* grown = curl_slist_append(*headerList, kKeepAliveHeaderLine);
-    if (!grown)
-        return TransferSetUp::kOptionFailed;
+    if (!grown) return TransferSetUp::kOptionFailed;
     *headerList = grown;
     LAUNCHER_SETOPT(handle, CURLOPT_HTTPHEADER, *headerList);
     return TransferSetUp::kReady;
 }
 
 TransferSetUp SetUpPost(CURL* handle, CCurlHttpRequest& request, CCurlHttpResponse& response,
-                        curl_slist** headerList)
-{
-    if (!AppendHeaderLines(request, headerList))
-        return TransferSetUp::kOptionFailed;
+                        curl_slist** headerList) {
+    if (!AppendHeaderLines(request, headerList)) return TransferSetUp::kOptionFailed;
     // Also clears the list an earlier GET on this handle left behind (already freed).
     LAUNCHER_SETOPT(handle, CURLOPT_HTTPHEADER, *headerList);
     if (SetTargetAndBody(handle, request, response, false) != TransferSetUp::kReady)
@@ -87,30 +79,26 @@ TransferSetUp SetUpPost(CURL* handle, CCurlHttpRequest& request, CCurlHttpRespon
 }  // namespace
 
 TransferSetUp SetUpTransfer(CURL* handle, CCurlHttpRequest& request, CCurlHttpResponse& response,
-                            TransferTimeouts timeouts, curl_slist** headerList)
-{
+                            TransferTimeouts timeouts, curl_slist** headerList) {
     *headerList = nullptr;
     if (request.method != kHttpGet && request.method != kHttpPost)
         return TransferSetUp::kUnknownMethod;
     LAUNCHER_SETOPT(handle, CURLOPT_CONNECTTIMEOUT_MS, timeouts.connectMs);
     LAUNCHER_SETOPT(handle, CURLOPT_TIMEOUT_MS, timeouts.totalMs);
-    if (request.method == kHttpGet)
-        return SetUpGet(handle, request, response, headerList);
+    if (request.method == kHttpGet) return SetUpGet(handle, request, response, headerList);
     return SetUpPost(handle, request, response, headerList);
 }
 
 #undef LAUNCHER_SETOPT
 
-size_t AppendToBody(char* data, size_t size, size_t count, void* body)
-{
+size_t AppendToBody(char* data, size_t size, size_t count, void* body) {
     const size_t bytes = size * count;
     auto* target = static_cast<std::vector<char>*>(body);
     target->insert(target->end(), data, data + bytes);
     return bytes;
 }
 
-bool IsSucceededTransfer(CURLcode result, bool statusRead, long statusCode)
-{
+bool IsSucceededTransfer(CURLcode result, bool statusRead, long statusCode) {
     return result == CURLE_OK && statusRead && statusCode == 200;
 }
 

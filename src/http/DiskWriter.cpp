@@ -12,10 +12,8 @@ constexpr auto kIdleWait = std::chrono::milliseconds(5000);
 
 }  // namespace
 
-void RunDiskWriter(HttpClientState& state)
-{
-    if (!ExchangeFlag(state.writerRunning, 0, 1))
-        return;
+void RunDiskWriter(HttpClientState& state) {
+    if (!ExchangeFlag(state.writerRunning, 0, 1)) return;
     state.writerEvent.Set();
 
     ResponseList local;
@@ -40,8 +38,7 @@ void RunDiskWriter(HttpClientState& state)
         local.SetCount(0);
     }
 
-    for (int32_t i = 0; i < local.Count(); ++i)
-        DestroyResponse(local[i]);
+    for (int32_t i = 0; i < local.Count(); ++i) DestroyResponse(local[i]);
     ExchangeFlag(state.writerRunning, 1, 0);
     state.writerEvent.Set();
 }

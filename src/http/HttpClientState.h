@@ -57,17 +57,14 @@ struct HttpClientState {
 };
 
 // Flags change only by compare-exchange, as the threads that poll them expect.
-inline bool ExchangeFlag(std::atomic<int32_t>& flag, int32_t from, int32_t to)
-{
+inline bool ExchangeFlag(std::atomic<int32_t>& flag, int32_t from, int32_t to) {
     return flag.compare_exchange_strong(from, to);
 }
 
 // Appends every entry of from to to, in order, and empties from (its storage stays).
 template <typename T>
-void MoveAllItems(orblib::container::CBaseList<T>& from, orblib::container::CBaseList<T>& to)
-{
-    for (int32_t i = 0; i < from.Count(); ++i)
-        to.Add(from[i]);
+void MoveAllItems(orblib::container::CBaseList<T>& from, orblib::container::CBaseList<T>& to) {
+    for (int32_t i = 0; i < from.Count(); ++i) to.Add(from[i]);
     from.SetCount(0);
 }
 

@@ -6,25 +6,19 @@
 
 namespace launcher {
 
-bool IsUpdaterRequest(int id)
-{
-    return id == kRequestVersionFile || id == kRequestNewExecutable;
-}
+bool IsUpdaterRequest(int id) { return id == kRequestVersionFile || id == kRequestNewExecutable; }
 
-void HttpRequestRouter::SetUpdaterSink(UpdaterSink sink)
-{
+void HttpRequestRouter::SetUpdaterSink(UpdaterSink sink) {
     std::lock_guard<std::mutex> guard(sinkMutex_);
     updaterSink_ = std::move(sink);
 }
 
-void HttpRequestRouter::SetLoadingSink(LoadingSink sink)
-{
+void HttpRequestRouter::SetLoadingSink(LoadingSink sink) {
     std::lock_guard<std::mutex> guard(sinkMutex_);
     loadingSink_ = std::move(sink);
 }
 
-CCurlHttpRequest* HttpRequestRouter::BuildRequest(int id, const std::string& url)
-{
+CCurlHttpRequest* HttpRequestRouter::BuildRequest(int id, const std::string& url) {
     auto* request = new CCurlHttpRequest();
     request->SetMethod(kHttpGet);
     request->SetUrl(url);
@@ -35,18 +29,14 @@ CCurlHttpRequest* HttpRequestRouter::BuildRequest(int id, const std::string& url
     return request;
 }
 
-void HttpRequestRouter::RequestUrl(int id, const std::string& url)
-{
+void HttpRequestRouter::RequestUrl(int id, const std::string& url) {
     CCurlHttpClient* client = CCurlHttpClient::GetInstance();
-    if (!client)
-        return;
+    if (!client) return;
     client->AddRequest(BuildRequest(id, url));
 }
 
-void HttpRequestRouter::OnHttpResponse(CCurlHttpResponse* response)
-{
-    if (!response || !response->GetRequest())
-        return;
+void HttpRequestRouter::OnHttpResponse(CCurlHttpResponse* response) {
+    if (!response || !response->GetRequest()) return;
     const CCurlHttpRequest& request = *response->GetRequest();
     const int id = request.tag;
     // Copied out so that a sink may show a message box (whose loop dispatches again)
@@ -57,8 +47,7 @@ void HttpRequestRouter::OnHttpResponse(CCurlHttpResponse* response)
             std::lock_guard<std::mutex> guard(sinkMutex_);
             sink = updaterSink_;
         }
-        if (sink)
-            sink(id, response->Succeeded(), response->GetBody(), response->GetBodyLength());
+        if (sink) sink(id, response->Succeeded(), response->GetBody(), response->GetBodyLength());
         return;
     }
     LoadingSink sink;
@@ -71,8 +60,7 @@ void HttpRequestRouter::OnHttpResponse(CCurlHttpResponse* response)
              request.url.c_str());
 }
 
-void HttpRequestRouter::OnHttpResponseCallback(void* userData, CCurlHttpResponse* response)
-{
+void HttpRequestRouter::OnHttpResponseCallback(void* userData, CCurlHttpResponse* response) {
     static_cast<HttpRequestRouter*>(userData)->OnHttpResponse(response);
 }
 

@@ -28,8 +28,8 @@ bool IsUpdaterRequest(int id);
 class HttpRequestRouter {
 public:
     using UpdaterSink = std::function<void(int id, bool succeeded, const char* body, int length)>;
-    using LoadingSink = std::function<void(int id, bool succeeded, const char* body, int length,
-                                           const char* url)>;
+    using LoadingSink =
+        std::function<void(int id, bool succeeded, const char* body, int length, const char* url)>;
 
     // An empty function clears the sink; answers for a missing sink are dropped.
     void SetUpdaterSink(UpdaterSink sink);

@@ -8,8 +8,7 @@ namespace launcher {
 
 class ManualResetEvent {
 public:
-    void Set()
-    {
+    void Set() {
         {
             std::lock_guard<std::mutex> guard(mutex_);
             signalled_ = true;
@@ -17,15 +16,13 @@ public:
         changed_.notify_all();
     }
 
-    void Reset()
-    {
+    void Reset() {
         std::lock_guard<std::mutex> guard(mutex_);
         signalled_ = false;
     }
 
     // True when the event was (or became) signalled within the time.
-    bool WaitFor(std::chrono::milliseconds timeout)
-    {
+    bool WaitFor(std::chrono::milliseconds timeout) {
         std::unique_lock<std::mutex> lock(mutex_);
         return changed_.wait_for(lock, timeout, [this] { return signalled_; });
     }

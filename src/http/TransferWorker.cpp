@@ -27,8 +27,7 @@ struct BatchSlot {
     CURLcode result = CURLE_FAILED_INIT;
 };
 
-void PrepareSlot(HttpClientState& state, int index, BatchSlot& slot)
-{
+void PrepareSlot(HttpClientState& state, int index, BatchSlot& slot) {
     slot.response = new CCurlHttpResponse(slot.request);
     CURL* handle = state.handles[static_cast<size_t>(index)];
     const TransferTimeouts timeouts{state.connectTimeoutMs.load(), state.totalTimeoutMs.load()};
@@ -55,13 +54,11 @@ void PrepareSlot(HttpClientState& state, int index, BatchSlot& slot)
 }
 
 // Runs until every transfer of the batch has ended (or Shutdown cuts it short).
-void PerformBatch(HttpClientState& state)
-{
+void PerformBatch(HttpClientState& state) {
     int running = 0;
     curl_multi_perform(state.multi, &running);
     while (running > 0) {
-        if (state.abortTransfers.load())
-            return;
+        if (state.abortTransfers.load()) return;
         fd_set readSet;
         fd_set writeSet;
         fd_set errorSet;
@@ -81,12 +78,10 @@ void PerformBatch(HttpClientState& state)
     }
 }
 
-void CollectResults(HttpClientState& state, BatchSlot* slots, int count)
-{
+void CollectResults(HttpClientState& state, BatchSlot* slots, int count) {
     int queued = 0;
     while (CURLMsg* message = curl_multi_info_read(state.multi, &queued)) {
-        if (message->msg != CURLMSG_DONE)
-            continue;
+        if (message->msg != CURLMSG_DONE) continue;
         for (int i = 0; i < count; ++i) {
             if (slots[i].added && state.handles[static_cast<size_t>(i)] == message->easy_handle) {
                 slots[i].result = message->data.result;
@@ -96,13 +91,11 @@ void CollectResults(HttpClientState& state, BatchSlot* slots, int count)
     }
 }
 
-void FinishSlot(HttpClientState& state, int index, BatchSlot& slot, ResponseList& completed)
-{
+void FinishSlot(HttpClientState& state, int index, BatchSlot& slot, ResponseList& completed) {
     CCurlHttpResponse* response = slot.response;
     CURL* handle = state.handles[static_cast<size_t>(index)];
     if (slot.added) {
-        if (!slot.done)
-            slot.result = CURLE_ABORTED_BY_CALLBACK;
+        if (!slot.done) slot.result = CURLE_ABORTED_BY_CALLBACK;
         long code = 0;
         const bool statusRead =
             curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK;
@@ -124,10 +117,9 @@ void FinishSlot(HttpClientState& state, int index, BatchSlot& slot, ResponseList
     completed.Add(response);
 }
 
-void RunBatch(HttpClientState& state, RequestList& pending, int32_t& next, ResponseList& completed)
-{
-    const int count =
-        std::min<int>(CCurlHttpClient::kMaxParallelTransfers, pending.Count() - next);
+void RunBatch(HttpClientState& state, RequestList& pending, int32_t& next,
+              ResponseList& completed) {
+    const int count = std::min<int>(CCurlHttpClient::kMaxParallelTransfers, pending.Count() - next);
     BatchSlot slots[CCurlHttpClient::kMaxParallelTransfers];
     for (int i = 0; i < count; ++i) {
         slots[i].request = pending[next++];
@@ -139,16 +131,13 @@ void RunBatch(HttpClientState& state, RequestList& pending, int32_t& next, Respo
     }
     PerformBatch(state);
     CollectResults(state, slots, count);
-    for (int i = 0; i < count; ++i)
-        FinishSlot(state, i, slots[i], completed);
+    for (int i = 0; i < count; ++i) FinishSlot(state, i, slots[i], completed);
 }
 
 }  // namespace
 
-void RunTransferWorker(HttpClientState& state)
-{
-    if (!ExchangeFlag(state.workerRunning, 0, 1))
-        return;
+void RunTransferWorker(HttpClientState& state) {
+    if (!ExchangeFlag(state.workerRunning, 0, 1)) return;
     state.workerEvent.Set();
 
     RequestList pending;
@@ -180,8 +169,7 @@ void RunTransferWorker(HttpClientState& state)
     for (int32_t i = next; i < pending.Count(); ++i) {
         delete pending[i];
     }
-    for (int32_t i = 0; i < completed.Count(); ++i)
-        DestroyResponse(completed[i]);
+    for (int32_t i = 0; i < completed.Count(); ++i) DestroyResponse(completed[i]);
     ExchangeFlag(state.workerRunning, 1, 0);
     state.workerEvent.Set();
 }

@@ -17,7 +17,8 @@ struct ZipCloser {
 
 }  // namespace
 
-DictionaryArchiveStatus ExtractDictionaryEntry(const void* data, std::size_t size, const char* entryName,
+DictionaryArchiveStatus ExtractDictionaryEntry(const void* data, std::size_t size,
+                                               const char* entryName,
                                                std::vector<std::uint8_t>& content) {
     if (!data || size == 0) return DictionaryArchiveStatus::kNotZip;
     ZipCloser archive{OpenZipFromMemory(data, size)};
@@ -27,14 +28,15 @@ DictionaryArchiveStatus ExtractDictionaryEntry(const void* data, std::size_t siz
 
     unz_file_info64 info{};
     char storedName[256] = {};
-    if (unzGetCurrentFileInfo64(archive.zip, &info, storedName, sizeof storedName, nullptr, 0, nullptr, 0) !=
-        UNZ_OK) {
+    if (unzGetCurrentFileInfo64(archive.zip, &info, storedName, sizeof storedName, nullptr, 0,
+                                nullptr, 0) != UNZ_OK) {
         return DictionaryArchiveStatus::kEntryNotFound;
     }
     if (info.uncompressed_size == 0 || info.uncompressed_size > kMaxDictionaryEntrySize)
         return DictionaryArchiveStatus::kEntryNotFound;
     // The entry is read by the name it is stored under, which the locate above found.
-    if (!ReadZipEntry(archive.zip, storedName, content)) return DictionaryArchiveStatus::kEntryNotFound;
+    if (!ReadZipEntry(archive.zip, storedName, content))
+        return DictionaryArchiveStatus::kEntryNotFound;
     return DictionaryArchiveStatus::kOk;
 }
 

@@ -18,7 +18,8 @@ enum class DictionaryArchiveStatus {
 };
 
 // Finds the entry named entryName without regard to ASCII case and inflates it whole.
-DictionaryArchiveStatus ExtractDictionaryEntry(const void* data, std::size_t size, const char* entryName,
+DictionaryArchiveStatus ExtractDictionaryEntry(const void* data, std::size_t size,
+                                               const char* entryName,
                                                std::vector<std::uint8_t>& content);
 
 }  // namespace launcher

@@ -27,7 +27,8 @@ std::u16string Wide(const std::string& text) { return orblib::string::Utf8ToUtf1
 
 }  // namespace
 
-GameLoader::GameLoader(ILoadingApp& a, ILoadingResourceServer& s, ILoadingView& v) : app(a), server(s), view(v) {}
+GameLoader::GameLoader(ILoadingApp& a, ILoadingResourceServer& s, ILoadingView& v)
+    : app(a), server(s), view(v) {}
 
 GameLoader::~GameLoader() { Deactivate(); }
 
@@ -46,7 +47,8 @@ void GameLoader::Begin() {
 bool GameLoader::StartServerAndRequest() {
     const int port = server.Start(app.Configuration().connectPort);
     if (port <= 0) {
-        orblib::Log(orblib::kLogError, u"loading: no port from %d binds (%d)", app.Configuration().connectPort, port);
+        orblib::Log(orblib::kLogError, u"loading: no port from %d binds (%d)",
+                    app.Configuration().connectPort, port);
         ShowMessage("Bind port fail");
         return false;
     }
@@ -86,12 +88,13 @@ void GameLoader::HandOver() {
     app.SetEnterGame(true);
 }
 
-void GameLoader::OnHttpResult(int id, bool succeeded, const char* body, int length, const char* url) {
+void GameLoader::OnHttpResult(int id, bool succeeded, const char* body, int length,
+                              const char* url) {
     if (!IsLoadingActive()) return;
     const bool ok = succeeded && body && length > 0;
     if (!url) url = "";
-    orblib::Log(orblib::kLogInfo, u"loading: answer %d %s (%d bytes) for %s", id, ok ? u"ok" : u"failed", length,
-                Wide(url).c_str());
+    orblib::Log(orblib::kLogInfo, u"loading: answer %d %s (%d bytes) for %s", id,
+                ok ? u"ok" : u"failed", length, Wide(url).c_str());
     switch (id) {
         case kRequestGameParameters:
             if (ok) ReadGameParameters(body, length);

@@ -28,8 +28,8 @@ GameParametersStatus ParseGameParameters(const char* body, int length, GameParam
     const TiXmlElement* root = document.FirstChildElement("root");
     if (!root) return GameParametersStatus::kNoRoot;
     GameParameters read;
-    if (!ChildText(*root, "flashVars", read.flashVars) || !ChildText(*root, "cdnUrl", read.cdnUrl) ||
-        !ChildText(*root, "asynUrl", read.asynUrl)) {
+    if (!ChildText(*root, "flashVars", read.flashVars) ||
+        !ChildText(*root, "cdnUrl", read.cdnUrl) || !ChildText(*root, "asynUrl", read.asynUrl)) {
         return GameParametersStatus::kMissingValue;
     }
     parameters = std::move(read);

@@ -1,6 +1,5 @@
 #include "loading/LoadingRules.h"
 
-
 namespace launcher {
 
 std::string AppendPortParameters(std::string address, int port) {
@@ -15,7 +14,8 @@ std::optional<std::string> IndexTip(const std::vector<std::string>& tips, std::s
     return tips[index];
 }
 
-std::optional<std::string> StepTip(const std::vector<std::string>& tips, int step, bool ok, std::string_view url) {
+std::optional<std::string> StepTip(const std::vector<std::string>& tips, int step, bool ok,
+                                   std::string_view url) {
     if (ok) {
         if (tips.size() < 2) return std::nullopt;
         return FormatStepNumber(tips[1], step);
@@ -55,13 +55,15 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // arithmetic it stands for; only the low 32 bits are ever used.
 std::uint64_t ReadDigits(std::string_view text, std::size_t pos) {
     std::uint64_t value = 0;
-    for (; pos < text.size() && IsDigit(text[pos]); ++pos) value = value * 10 + static_cast<unsigned>(text[pos] - '0');
+    for (; pos < text.size() && IsDigit(text[pos]); ++pos)
+        value = value * 10 + static_cast<unsigned>(text[pos] - '0');
     return value;
 }
 
 std::uint64_t ReadSignedNumber(std::string_view text) {
     std::size_t pos = 0;
-    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\r' || text[pos] == '\n'))
+    while (pos < text.size() &&
+           (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\r' || text[pos] == '\n'))
         ++pos;
     bool negative = false;
     if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {

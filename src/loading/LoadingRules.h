@@ -24,7 +24,8 @@ std::optional<std::string> IndexTip(const std::vector<std::string>& tips, std::s
 // The tip after the answer of a step: tip 1 with its "%d" replaced by the step when
 // ok, tip 2 followed by the request address when not; nothing when the list lacks
 // the tip it needs (the tip then stays unchanged).
-std::optional<std::string> StepTip(const std::vector<std::string>& tips, int step, bool ok, std::string_view url);
+std::optional<std::string> StepTip(const std::vector<std::string>& tips, int step, bool ok,
+                                   std::string_view url);
 
 // Replaces the first "%d" of format with value and "%%" with "%", nothing else: the
 // format comes from the skin package, so it is never handed to printf, where a stray

@@ -8,10 +8,16 @@ int FileServerResourceServer::Start(int port) { return FileServer::Start(port); 
 
 void FileServerResourceServer::StartProcessing() { FileServer::StartProcessing(); }
 
-void FileServerResourceServer::LoadHashDictionary(const std::string& path) { FileServer::LoadHashDictionary(path); }
+void FileServerResourceServer::LoadHashDictionary(const std::string& path) {
+    FileServer::LoadHashDictionary(path);
+}
 
-void FileServerResourceServer::SetLocalRoot(const std::string& path) { FileServer::SetLocalRoot(path); }
+void FileServerResourceServer::SetLocalRoot(const std::string& path) {
+    FileServer::SetLocalRoot(path);
+}
 
-void FileServerResourceServer::SetResourceBase(const std::string& address) { FileServer::SetResourceBase(address); }
+void FileServerResourceServer::SetResourceBase(const std::string& address) {
+    FileServer::SetResourceBase(address);
+}
 
 }  // namespace launcher

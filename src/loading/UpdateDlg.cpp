@@ -35,7 +35,8 @@ GamePicInfo GamePic(const LauncherConfig& config, int number) {
 
 }  // namespace
 
-UpdateDlg::UpdateDlg(launcher::ILoadingApp& application, launcher::ILoadingResourceServer& server, QWidget* parent)
+UpdateDlg::UpdateDlg(launcher::ILoadingApp& application, launcher::ILoadingResourceServer& server,
+                     QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
       app(application),
       loader(application, server, *this),
@@ -51,14 +52,16 @@ UpdateDlg::~UpdateDlg() {
     loader.Deactivate();
 }
 
-void UpdateDlg::OnHttpResult(int id, bool succeeded, const char* body, int length, const char* url) {
+void UpdateDlg::OnHttpResult(int id, bool succeeded, const char* body, int length,
+                             const char* url) {
     loader.OnHttpResult(id, succeeded, body, length, url);
 }
 
 int UpdateDlg::RunModal() {
     SetUp();
     if (!closeButton) {
-        orblib::Log(orblib::kLogError, u"loading: the skin is incomplete, the loading window closes");
+        orblib::Log(orblib::kLogError,
+                    u"loading: the skin is incomplete, the loading window closes");
         return QDialog::Rejected;
     }
     return exec();
@@ -79,7 +82,8 @@ bool UpdateDlg::SetUp() {
 
 bool UpdateDlg::LoadBackground() {
     QImage picture;
-    if (!app.Configuration().LoadPackageImage("config/update.png", picture) || picture.isNull()) return false;
+    if (!app.Configuration().LoadPackageImage("config/update.png", picture) || picture.isNull())
+        return false;
     // The window itself is see-through; white pixels of the skin let the desktop show.
     background = launcher::ApplyWhiteColorKey(picture);
     setFixedSize(background.size());
@@ -130,7 +134,9 @@ bool UpdateDlg::CreateCloseButton() {
     std::snprintf(pressedName, sizeof pressedName, "config/%d_d.png", pic.count);
     QImage normal;
     QImage pressed;
-    if (!config.LoadPackageImage(normalName, normal) || !config.LoadPackageImage(pressedName, pressed)) return false;
+    if (!config.LoadPackageImage(normalName, normal) ||
+        !config.LoadPackageImage(pressedName, pressed))
+        return false;
     if (!closeButton) closeButton = new CSkinButton(this);
     closeButton->setObjectName("close");
     closeButton->setText(QString());
@@ -179,7 +185,8 @@ void UpdateDlg::paintEvent(QPaintEvent*) {
     painter.setPen(kTipColor);
     painter.setFont(boldFont);
     painter.drawText(QRect(kTipPosition, QSize(std::max(0, width() - kTipPosition.x()), height())),
-                     Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, QString::fromStdString(loader.Tip()));
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                     QString::fromStdString(loader.Tip()));
 }
 
 void UpdateDlg::keyPressEvent(QKeyEvent* event) {

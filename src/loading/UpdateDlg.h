@@ -26,7 +26,8 @@ public:
     static constexpr int kTimerPeriodMs = 300;
     static constexpr QPoint kTipPosition{58, 52};
 
-    UpdateDlg(launcher::ILoadingApp& app, launcher::ILoadingResourceServer& server, QWidget* parent = nullptr);
+    UpdateDlg(launcher::ILoadingApp& app, launcher::ILoadingResourceServer& server,
+              QWidget* parent = nullptr);
     ~UpdateDlg() override;
 
     void SetGameAddress(const std::string& address) { loader.SetGameAddress(address); }

@@ -22,7 +22,8 @@ std::optional<std::string> Get(const EnvironmentLookup& env, const char* name) {
 
 }  // namespace
 
-std::optional<std::filesystem::path> ParseUserDirsDesktop(const std::string& text, const std::string& home) {
+std::optional<std::filesystem::path> ParseUserDirsDesktop(const std::string& text,
+                                                          const std::string& home) {
     std::istringstream lines(text);
     std::string line;
     std::optional<std::filesystem::path> result;
@@ -30,7 +31,8 @@ std::optional<std::filesystem::path> ParseUserDirsDesktop(const std::string& tex
         line = Trim(line);
         if (line.empty() || line[0] == '#') continue;
         const auto equals = line.find('=');
-        if (equals == std::string::npos || Trim(line.substr(0, equals)) != "XDG_DESKTOP_DIR") continue;
+        if (equals == std::string::npos || Trim(line.substr(0, equals)) != "XDG_DESKTOP_DIR")
+            continue;
         std::string value = Trim(line.substr(equals + 1));
         if (value.size() < 2 || value.front() != '"' || value.back() != '"') continue;
         value = value.substr(1, value.size() - 2);
@@ -58,7 +60,8 @@ std::optional<std::filesystem::path> ParseUserDirsDesktop(const std::string& tex
     return result;
 }
 
-std::filesystem::path ResolveDesktopDirectory(const EnvironmentLookup& env, const FileReader& readFile) {
+std::filesystem::path ResolveDesktopDirectory(const EnvironmentLookup& env,
+                                              const FileReader& readFile) {
     if (auto direct = Get(env, "XDG_DESKTOP_DIR")) return std::filesystem::path(*direct);
     const std::string home = Get(env, "HOME").value_or("/");
     std::filesystem::path configHome = std::filesystem::path(home) / ".config";

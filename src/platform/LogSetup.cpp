@@ -12,6 +12,8 @@ bool AttachLogFromEnvironment() {
     return orblib::InstallFileLogSink(path);
 }
 
-void LogLine(const std::string& utf8Line) { orblib::Log(orblib::kLogInfo, u"%hs", utf8Line.c_str()); }
+void LogLine(const std::string& utf8Line) {
+    orblib::Log(orblib::kLogInfo, u"%hs", utf8Line.c_str());
+}
 
 }  // namespace launcher

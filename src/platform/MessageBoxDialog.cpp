@@ -22,11 +22,16 @@ QMessageBox::StandardButton MessageBoxDefaultButton(unsigned flags) {
 
 QMessageBox::Icon MessageBoxIcon(unsigned flags) {
     switch (flags & 0xF0) {
-        case kMbIconError: return QMessageBox::Critical;
-        case kMbIconQuestion: return QMessageBox::Question;
-        case kMbIconWarning: return QMessageBox::Warning;
-        case kMbIconInformation: return QMessageBox::Information;
-        default: return QMessageBox::NoIcon;
+        case kMbIconError:
+            return QMessageBox::Critical;
+        case kMbIconQuestion:
+            return QMessageBox::Question;
+        case kMbIconWarning:
+            return QMessageBox::Warning;
+        case kMbIconInformation:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
     }
 }
 
@@ -36,9 +41,9 @@ int MessageBoxAnswer(QMessageBox::StandardButton pressed, unsigned flags) {
 }
 
 QMessageBox* CreateMessageBoxDialog(const MessageBoxRequest& request, QWidget* parent) {
-    auto* box = new QMessageBox(MessageBoxIcon(request.flags), QString::fromStdU16String(request.caption),
-                                QString::fromStdU16String(request.text), MessageBoxButtons(request.flags),
-                                parent);
+    auto* box = new QMessageBox(
+        MessageBoxIcon(request.flags), QString::fromStdU16String(request.caption),
+        QString::fromStdU16String(request.text), MessageBoxButtons(request.flags), parent);
     box->setDefaultButton(MessageBoxDefaultButton(request.flags));
     // Esc and the title bar's close button mean Cancel where there is one.
     box->setEscapeButton(IsOkCancel(request.flags) ? QMessageBox::Cancel : QMessageBox::Ok);

@@ -44,7 +44,8 @@ int Spawn(const std::string& program, const std::vector<std::string>& args, pid_
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    return posix_spawn(child, program.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
+    return posix_spawn(child, program.c_str(), &setup.actions, &setup.attributes, argv.data(),
+                       environ);
 }
 
 }  // namespace
@@ -58,7 +59,8 @@ int StartDetachedProcess(const std::string& program, const std::vector<std::stri
     std::promise<std::pair<int, pid_t>> started;
     std::future<std::pair<int, pid_t>> result = started.get_future();
     std::thread([started = std::move(started), program, args, priority]() mutable {
-        if (priority == ProcessPriority::Idle) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kIdleNice);
+        if (priority == ProcessPriority::Idle)
+            setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kIdleNice);
         pid_t child = 0;
         const int error = Spawn(program, args, &child);
         started.set_value({error, child});

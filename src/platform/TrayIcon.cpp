@@ -10,11 +10,16 @@ constexpr qsizetype kMaxTipLength = 127;
 
 TrayMouseMessage TrayMouseMessageFor(QSystemTrayIcon::ActivationReason reason) {
     switch (reason) {
-        case QSystemTrayIcon::Trigger: return kTrayLeftButtonUp;
-        case QSystemTrayIcon::DoubleClick: return kTrayLeftDoubleClick;
-        case QSystemTrayIcon::Context: return kTrayRightButtonUp;
-        case QSystemTrayIcon::MiddleClick: return kTrayMiddleButtonUp;
-        default: return kTrayOther;
+        case QSystemTrayIcon::Trigger:
+            return kTrayLeftButtonUp;
+        case QSystemTrayIcon::DoubleClick:
+            return kTrayLeftDoubleClick;
+        case QSystemTrayIcon::Context:
+            return kTrayRightButtonUp;
+        case QSystemTrayIcon::MiddleClick:
+            return kTrayMiddleButtonUp;
+        default:
+            return kTrayOther;
     }
 }
 
@@ -26,9 +31,10 @@ QString TrayTipText(const QString& text) {
 }
 
 CTrayIcon::CTrayIcon(QObject* parent) : QObject(parent), icon_(new QSystemTrayIcon(this)) {
-    QObject::connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (handler_) handler_(TrayMouseMessageFor(reason));
-    });
+    QObject::connect(icon_, &QSystemTrayIcon::activated, this,
+                     [this](QSystemTrayIcon::ActivationReason reason) {
+                         if (handler_) handler_(TrayMouseMessageFor(reason));
+                     });
 }
 
 CTrayIcon::~CTrayIcon() { icon_->hide(); }

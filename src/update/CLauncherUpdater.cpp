@@ -22,7 +22,8 @@ std::string FileNameOf(const std::string& path) {
 // bits (its run bit above all).
 unsigned ExecutableMode(const std::string& executablePath) {
     struct stat info {};
-    const unsigned mode = ::stat(executablePath.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0755;
+    const unsigned mode =
+        ::stat(executablePath.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0755;
     return mode | S_IRUSR | S_IXUSR;
 }
 
@@ -30,7 +31,9 @@ unsigned ExecutableMode(const std::string& executablePath) {
 
 CLauncherUpdater::CLauncherUpdater(std::string server, int port, std::string versionUrl,
                                    UpdaterEnvironment environment)
-    : server_(std::move(server)), port_(port), versionUrl_(std::move(versionUrl)),
+    : server_(std::move(server)),
+      port_(port),
+      versionUrl_(std::move(versionUrl)),
       environment_(std::move(environment)) {
     if (!environment_.verify) environment_.verify = IsTrustedUpdate;
     if (!environment_.tickCount) environment_.tickCount = [] { return orblib::GetTickCount64ms(); };
@@ -38,7 +41,8 @@ CLauncherUpdater::CLauncherUpdater(std::string server, int port, std::string ver
 }
 
 void CLauncherUpdater::CheckVersion() {
-    if (environment_.requestUrl) environment_.requestUrl(kVersionRequest, BuildUrl(server_, port_, versionUrl_));
+    if (environment_.requestUrl)
+        environment_.requestUrl(kVersionRequest, BuildUrl(server_, port_, versionUrl_));
 }
 
 void CLauncherUpdater::OnAnswer(int id, bool succeeded, const char* body, int length) {

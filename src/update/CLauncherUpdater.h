@@ -36,7 +36,8 @@ struct UpdaterEnvironment {
 
 class CLauncherUpdater {
 public:
-    CLauncherUpdater(std::string server, int port, std::string versionUrl, UpdaterEnvironment environment);
+    CLauncherUpdater(std::string server, int port, std::string versionUrl,
+                     UpdaterEnvironment environment);
 
     // Requests the version file (request 6).
     void CheckVersion();

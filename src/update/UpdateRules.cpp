@@ -60,7 +60,8 @@ std::string BuildUrl(std::string_view server, int port, std::string_view path) {
 
 std::string DownloadFileName(std::uint64_t tickCount, std::string_view exeUrl) {
     const auto separator = exeUrl.find_last_of("/\\");
-    const std::string_view last = separator == std::string_view::npos ? exeUrl : exeUrl.substr(separator + 1);
+    const std::string_view last =
+        separator == std::string_view::npos ? exeUrl : exeUrl.substr(separator + 1);
     return std::to_string(tickCount) + std::string(last);
 }
 

@@ -33,22 +33,27 @@ std::string QuoteForShell(std::string_view text) {
 
 std::string BuildUpdateShellScript(const UpdateScriptPaths& paths, long waitPid) {
     const std::string renamed = paths.cacheDir + paths.executableName;
-    std::string script = "#!/bin/sh\n# Replaces the launcher with the downloaded update and starts it.\n";
+    std::string script =
+        "#!/bin/sh\n# Replaces the launcher with the downloaded update and starts it.\n";
     if (waitPid > 0) {
         // The launcher starts this script on its way out; give it time to end so that
         // the new launcher never runs beside the old one.
         const std::string pid = std::to_string(waitPid);
-        script += "i=0\nwhile [ \"$i\" -lt 100 ] && kill -0 " + pid + " 2>/dev/null; do sleep 0.1; i=$((i + 1)); done\n";
+        script += "i=0\nwhile [ \"$i\" -lt 100 ] && kill -0 " + pid +
+                  " 2>/dev/null; do sleep 0.1; i=$((i + 1)); done\n";
     }
     script += "mv -f -- " + QuoteForShell(paths.downloadPath) + " " + QuoteForShell(renamed) + "\n";
-    script += "mv -f -- " + QuoteForShell(renamed) + " " + QuoteForShell(paths.executablePath) + "\n";
+    script +=
+        "mv -f -- " + QuoteForShell(renamed) + " " + QuoteForShell(paths.executablePath) + "\n";
     script += "exec " + QuoteForShell(paths.executablePath) + "\n";
     return script;
 }
 
 std::string BuildUpdateBatchText(const UpdateScriptPaths& paths) {
     std::string text = "@ping 127.0.0.1 -n 1 -w 1000 > nul \r\n";
-    text += DoubleBackslashes("rename  " + Quoted(paths.downloadPath) + " " + Quoted(paths.executableName)) + "\r\n";
+    text += DoubleBackslashes("rename  " + Quoted(paths.downloadPath) + " " +
+                              Quoted(paths.executableName)) +
+            "\r\n";
     text += DoubleBackslashes("move  " + Quoted(paths.cacheDir + paths.executableName) + " " +
                               Quoted(paths.executablePath)) +
             "\r\n";

@@ -27,7 +27,9 @@ struct BioDeleter {
 };
 using Pkey = std::unique_ptr<EVP_PKEY, PkeyDeleter>;
 
-const unsigned char* Bytes(std::string_view text) { return reinterpret_cast<const unsigned char*>(text.data()); }
+const unsigned char* Bytes(std::string_view text) {
+    return reinterpret_cast<const unsigned char*>(text.data());
+}
 
 bool HasTrailer(std::string_view image) {
     return image.size() >= kSignatureTrailerSize &&
@@ -35,7 +37,8 @@ bool HasTrailer(std::string_view image) {
 }
 
 Pkey ReadPrivateKey(std::string_view keyPem) {
-    std::unique_ptr<BIO, BioDeleter> bio(BIO_new_mem_buf(keyPem.data(), static_cast<int>(keyPem.size())));
+    std::unique_ptr<BIO, BioDeleter> bio(
+        BIO_new_mem_buf(keyPem.data(), static_cast<int>(keyPem.size())));
     if (!bio) return nullptr;
     Pkey key(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr));
     if (!key || EVP_PKEY_get_id(key.get()) != EVP_PKEY_ED25519) return nullptr;
@@ -56,12 +59,15 @@ SignatureCheck VerifySignedImage(std::string_view image) {
     const std::string_view trailer = image.substr(content.size());
     const std::string_view publicKey = trailer.substr(0, kSignaturePublicKeySize);
     const std::string_view signature = trailer.substr(kSignaturePublicKeySize, kSignatureSize);
-    Pkey key(EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, Bytes(publicKey), publicKey.size()));
+    Pkey key(
+        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, Bytes(publicKey), publicKey.size()));
     std::unique_ptr<EVP_MD_CTX, MdContextDeleter> context(EVP_MD_CTX_new());
     if (!key || !context) return result;
     // Ed25519 signs the message itself, in one pass, without a separate digest.
-    if (EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1) return result;
-    if (EVP_DigestVerify(context.get(), Bytes(signature), signature.size(), Bytes(content), content.size()) != 1) {
+    if (EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1)
+        return result;
+    if (EVP_DigestVerify(context.get(), Bytes(signature), signature.size(), Bytes(content),
+                         content.size()) != 1) {
         return result;
     }
     result.state = SignatureState::Valid;
@@ -83,13 +89,15 @@ bool IsTrustedUpdate(const std::string& downloadPath, const std::string& running
 }
 
 std::optional<std::string> GenerateSigningKeyPem() {
-    std::unique_ptr<EVP_PKEY_CTX, PkeyContextDeleter> context(EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr));
+    std::unique_ptr<EVP_PKEY_CTX, PkeyContextDeleter> context(
+        EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr));
     if (!context || EVP_PKEY_keygen_init(context.get()) != 1) return std::nullopt;
     EVP_PKEY* raw = nullptr;
     if (EVP_PKEY_keygen(context.get(), &raw) != 1) return std::nullopt;
     Pkey key(raw);
     std::unique_ptr<BIO, BioDeleter> bio(BIO_new(BIO_s_mem()));
-    if (!bio || PEM_write_bio_PrivateKey(bio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1) {
+    if (!bio || PEM_write_bio_PrivateKey(bio.get(), key.get(), nullptr, nullptr, 0, nullptr,
+                                         nullptr) != 1) {
         return std::nullopt;
     }
     char* data = nullptr;
@@ -105,7 +113,8 @@ std::optional<SigningPublicKey> PublicKeyOfPem(std::string_view keyPem) {
     if (!key) return std::nullopt;
     SigningPublicKey publicKey{};
     std::size_t length = publicKey.size();
-    if (EVP_PKEY_get_raw_public_key(key.get(), publicKey.data(), &length) != 1 || length != publicKey.size()) {
+    if (EVP_PKEY_get_raw_public_key(key.get(), publicKey.data(), &length) != 1 ||
+        length != publicKey.size()) {
         return std::nullopt;
     }
     return publicKey;
@@ -120,7 +129,8 @@ std::optional<std::string> SignImage(std::string_view keyPem, std::string_view i
     unsigned char signature[kSignatureSize];
     std::size_t signatureLength = sizeof signature;
     if (EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1 ||
-        EVP_DigestSign(context.get(), signature, &signatureLength, Bytes(content), content.size()) != 1 ||
+        EVP_DigestSign(context.get(), signature, &signatureLength, Bytes(content),
+                       content.size()) != 1 ||
         signatureLength != sizeof signature) {
         return std::nullopt;
     }

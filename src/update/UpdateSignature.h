@@ -19,7 +19,8 @@ namespace launcher {
 inline constexpr std::string_view kSignatureMagic = "LNCHSIG1";
 inline constexpr std::size_t kSignaturePublicKeySize = 32;
 inline constexpr std::size_t kSignatureSize = 64;
-inline constexpr std::size_t kSignatureTrailerSize = kSignaturePublicKeySize + kSignatureSize + kSignatureMagic.size();
+inline constexpr std::size_t kSignatureTrailerSize =
+    kSignaturePublicKeySize + kSignatureSize + kSignatureMagic.size();
 
 using SigningPublicKey = std::array<std::uint8_t, kSignaturePublicKeySize>;
 

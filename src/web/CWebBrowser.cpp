@@ -34,14 +34,15 @@ CWebBrowser::CWebBrowser(QWidget* parent) : QWidget(parent) {
     // Failed loads complete too (the engine shows its error page), so an owner waiting
     // for the first document is never left waiting; stopped and refused navigations
     // leave the document as it was and complete nothing.
-    QObject::connect(page_, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
-        const auto status = info.status();
-        if (status != QWebEngineLoadingInfo::LoadSucceededStatus &&
-            status != QWebEngineLoadingInfo::LoadFailedStatus) {
-            return;
-        }
-        if (documentComplete_) documentComplete_(info.url().toString());
-    });
+    QObject::connect(page_, &QWebEnginePage::loadingChanged, this,
+                     [this](const QWebEngineLoadingInfo& info) {
+                         const auto status = info.status();
+                         if (status != QWebEngineLoadingInfo::LoadSucceededStatus &&
+                             status != QWebEngineLoadingInfo::LoadFailedStatus) {
+                             return;
+                         }
+                         if (documentComplete_) documentComplete_(info.url().toString());
+                     });
 }
 
 CWebBrowser::~CWebBrowser() {
@@ -49,7 +50,8 @@ CWebBrowser::~CWebBrowser() {
     page_->SetHandlers(nullptr, nullptr);
 }
 
-bool CWebBrowser::Create(const QString& name, bool visible, const QRect& rect, QWidget* parent, int id) {
+bool CWebBrowser::Create(const QString& name, bool visible, const QRect& rect, QWidget* parent,
+                         int id) {
     if (!parent) return false;
     setParent(parent);
     setObjectName(name);
@@ -75,7 +77,9 @@ void CWebBrowser::Stop() { page_->triggerAction(QWebEnginePage::Stop); }
 
 QString CWebBrowser::LocationURL() const { return page_->url().toString(); }
 
-void CWebBrowser::SetBeforeNavigate2(BeforeNavigate2Handler handler) { beforeNavigate_ = std::move(handler); }
+void CWebBrowser::SetBeforeNavigate2(BeforeNavigate2Handler handler) {
+    beforeNavigate_ = std::move(handler);
+}
 
 void CWebBrowser::SetDocumentComplete(DocumentCompleteHandler handler) {
     documentComplete_ = std::move(handler);

@@ -1,8 +1,8 @@
 #include "web/CWebPage.h"
 
 #include <QDesktopServices>
-#include <QWebEngineScript>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlSchemeHandler>
@@ -30,7 +30,8 @@ protected:
             // The owner's handler runs outside the engine's callback.
             if (!owner_->IsCapturedAddress(url)) {
                 QMetaObject::invokeMethod(
-                    owner_, [owner = owner_, url] { owner->HandleNewWindow(url); }, Qt::QueuedConnection);
+                    owner_, [owner = owner_, url] { owner->HandleNewWindow(url); },
+                    Qt::QueuedConnection);
             }
             deleteLater();
         }
@@ -64,7 +65,9 @@ void InstallCaptureSchemeHandlers(QWebEngineProfile* profile) {
 
 }  // namespace
 
-CWebPage::CWebPage(QObject* parent) : QWebEnginePage(parent) { InstallCaptureSchemeHandlers(profile()); }
+CWebPage::CWebPage(QObject* parent) : QWebEnginePage(parent) {
+    InstallCaptureSchemeHandlers(profile());
+}
 
 CWebPage::~CWebPage() = default;
 
@@ -91,7 +94,9 @@ void CWebPage::SetGameHeader(const QString& header) {
     collection.insert(script);
 }
 
-bool CWebPage::IsCapturedAddress(const QUrl& url) const { return launcher::IsCaptureScheme(url.scheme()); }
+bool CWebPage::IsCapturedAddress(const QUrl& url) const {
+    return launcher::IsCaptureScheme(url.scheme());
+}
 
 bool CWebPage::IsCapturedText(const QString& text) const {
     if (!launcher::IsCaptureScheme(headerScheme_)) return false;
@@ -125,7 +130,11 @@ bool CWebPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool) {
         // included, in a modal loop of its own; inside the engine's callback those
         // pages would never load. The navigation goes on meanwhile; a cancel stops it.
         QMetaObject::invokeMethod(
-            this, [this, text] { if (RaiseBeforeNavigate2(text)) triggerAction(Stop); }, Qt::QueuedConnection);
+            this,
+            [this, text] {
+                if (RaiseBeforeNavigate2(text)) triggerAction(Stop);
+            },
+            Qt::QueuedConnection);
         return true;
     }
     return !RaiseBeforeNavigate2(text);
@@ -137,7 +146,8 @@ void CWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, con
         // Delivered after the engine's callback returns, for the reason given above.
         if (IsCapturedText(report->url)) {
             QMetaObject::invokeMethod(
-                this, [this, url = report->url] { RaiseBeforeNavigate2(url); }, Qt::QueuedConnection);
+                this, [this, url = report->url] { RaiseBeforeNavigate2(url); },
+                Qt::QueuedConnection);
         }
         return;
     }

@@ -9,12 +9,12 @@
 namespace launcher {
 namespace {
 
-// Runs in every frame before any page script and watches the addresses of one scheme. Each way a page can start a navigation
-// is watched where its address is still the text the page wrote; the Navigation API's
-// navigate event confirms that the navigation really happens (the page did not prevent
-// it) and is the only witness of location assignments, which it sees normalised.
-// A proposal that no navigate event confirms (new windows, frames) is reported after
-// the current task when its event was not cancelled. Every navigation yields one report.
+// Runs in every frame before any page script and watches the addresses of one scheme. Each way a
+// page can start a navigation is watched where its address is still the text the page wrote; the
+// Navigation API's navigate event confirms that the navigation really happens (the page did not
+// prevent it) and is the only witness of location assignments, which it sees normalised. A proposal
+// that no navigate event confirms (new windows, frames) is reported after the current task when its
+// event was not cancelled. Every navigation yields one report.
 constexpr const char kScriptTemplate[] = R"JS(
 (function () {
   'use strict';
@@ -133,7 +133,8 @@ const QString& CaptureReportToken() {
     static const QString token = [] {
         QString text = QStringLiteral("__launcherCapture_");
         auto* random = QRandomGenerator::system();
-        for (int i = 0; i < 4; ++i) text += QString::number(random->generate(), 16).rightJustified(8, u'0');
+        for (int i = 0; i < 4; ++i)
+            text += QString::number(random->generate(), 16).rightJustified(8, u'0');
         return text + u':';
     }();
     return token;
@@ -148,7 +149,8 @@ QString HeaderCaptureScriptSource(const QString& scheme) {
 std::optional<CaptureReport> ParseCaptureReport(const QString& consoleMessage) {
     const QString& token = CaptureReportToken();
     if (!consoleMessage.startsWith(token)) return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(consoleMessage.mid(token.size()).toUtf8());
+    const QJsonDocument document =
+        QJsonDocument::fromJson(consoleMessage.mid(token.size()).toUtf8());
     if (!document.isObject()) return std::nullopt;
     const QJsonObject object = document.object();
     const QJsonValue url = object.value(QStringLiteral("url"));
@@ -161,7 +163,8 @@ QString HeaderScheme(const QString& header) {
     if (colon <= 0) return {};
     const QString scheme = header.left(colon);
     for (QChar c : scheme) {
-        if (!(c.isLetterOrNumber() || c == u'+' || c == u'-' || c == u'.') || c.unicode() > 0x7F) return {};
+        if (!(c.isLetterOrNumber() || c == u'+' || c == u'-' || c == u'.') || c.unicode() > 0x7F)
+            return {};
     }
     return scheme.toLower();
 }

@@ -11,7 +11,8 @@ QString EncodedBytePattern(unsigned char byte) {
     QString pattern = QStringLiteral("%");
     for (const int nibble : {byte >> 4, byte & 0xF}) {
         const QChar digit = QString::number(nibble, 16).at(0);
-        pattern += digit.isLetter() ? QStringLiteral("[%1%2]").arg(digit, digit.toUpper()) : QString(digit);
+        pattern += digit.isLetter() ? QStringLiteral("[%1%2]").arg(digit, digit.toUpper())
+                                    : QString(digit);
     }
     return pattern;
 }
@@ -23,8 +24,10 @@ QString RestoreEncodedHeader(const QString& address, const QString& header) {
     QString pattern;
     for (const QChar c : header) {
         QString encoded;
-        for (const char byte : QString(c).toUtf8()) encoded += EncodedBytePattern(static_cast<unsigned char>(byte));
-        pattern += QStringLiteral("(?:") + QRegularExpression::escape(QString(c)) + u'|' + encoded + u')';
+        for (const char byte : QString(c).toUtf8())
+            encoded += EncodedBytePattern(static_cast<unsigned char>(byte));
+        pattern +=
+            QStringLiteral("(?:") + QRegularExpression::escape(QString(c)) + u'|' + encoded + u')';
     }
     QString result = address;
     return result.replace(QRegularExpression(pattern), header);

@@ -48,7 +48,10 @@ TEST(AppStartRules, CacheFolderBesideExecutableOrInHomeWhenOnDesktop) {
 }
 
 TEST(AppStartRules, CdnAddressNormalisation) {
-    struct Case { std::string in; std::optional<std::string> out; };
+    struct Case {
+        std::string in;
+        std::optional<std::string> out;
+    };
     const Case cases[] = {
         {"http://cdn/res", "http://cdn/res/"},
         {"http://cdn/res/", "http://cdn/res/"},

@@ -35,9 +35,10 @@ TEST(AutomationDriver, PicturesLauncherAndPressesStartLink) {
     httplib::Server server;
     server.set_keep_alive_max_count(1);
     server.Get("/", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content("<html><body style='background:#00ff00'>"
-                             "<a href='client://loadgame|http://127.0.0.1:1/game?u=7'>Start</a></body></html>",
-                             "text/html");
+        response.set_content(
+            "<html><body style='background:#00ff00'>"
+            "<a href='client://loadgame|http://127.0.0.1:1/game?u=7'>Start</a></body></html>",
+            "text/html");
     });
     const int port = server.bind_to_any_port("127.0.0.1");
     std::thread serverThread([&] { server.listen_after_bind(); });
@@ -46,7 +47,8 @@ TEST(AutomationDriver, PicturesLauncherAndPressesStartLink) {
     const fs::path dir = root.path().toStdString();
     const std::string page = "http://127.0.0.1:" + std::to_string(port) + "/";
     const std::map<std::string, QByteArray> skin = {
-        {"config/cg.txt", MakeConfigText({"gameheader=client://loadgame|"}, {{4, 20, 20, 200, 100, page}})},
+        {"config/cg.txt",
+         MakeConfigText({"gameheader=client://loadgame|"}, {{4, 20, 20, 200, 100, page}})},
         {"config/main1.png", PngBytes(Solid(300, 200, QColor(10, 20, 30)))}};
     ASSERT_TRUE(WritePackagedExecutable((dir / "Launcher").string(), skin));
 

@@ -34,9 +34,7 @@ std::map<std::string, QByteArray> GoodSkin(std::vector<std::string> global = {})
             {"config/1_d.png", PngBytes(Solid(10, 10, Qt::blue))}};
 }
 
-void Touch(const fs::path& path) {
-    std::ofstream(path) << "x";
-}
+void Touch(const fs::path& path) { std::ofstream(path) << "x"; }
 
 class FakeWindow : public launcher::IModalWindow {
 public:
@@ -50,8 +48,10 @@ public:
     explicit FakeLoading(std::function<int(FakeLoading&)> run) : run(std::move(run)) {}
     int RunModal() override { return run(*this); }
     void SetGameAddress(const std::string& value) override { address = value; }
-    void OnHttpResult(int id, bool succeeded, const char* body, int length, const char* url) override {
-        answers.push_back({id, succeeded, std::string(body ? body : "", body ? length : 0), url ? url : ""});
+    void OnHttpResult(int id, bool succeeded, const char* body, int length,
+                      const char* url) override {
+        answers.push_back(
+            {id, succeeded, std::string(body ? body : "", body ? length : 0), url ? url : ""});
     }
     struct Answer {
         int id;
@@ -79,7 +79,8 @@ struct AppFixture : ::testing::Test {
         const fs::path dir = folder.empty() ? exeDir : folder;
         const fs::path exe = dir / "Launcher";
         EXPECT_TRUE(WritePackagedExecutable(exe.string(), skin));
-        return std::make_unique<LauncherApp>(LauncherApp::Environment{exe, desktop, home, std::move(arguments)});
+        return std::make_unique<LauncherApp>(
+            LauncherApp::Environment{exe, desktop, home, std::move(arguments)});
     }
     QTemporaryDir root;
     fs::path exeDir, desktop, home;
@@ -110,7 +111,8 @@ TEST_F(AppFixture, StartUpFailuresShowTheirMessageAndEnd) {
         std::unique_ptr<LauncherApp> app;
         if (c.skin.empty()) {
             fs::copy_file("/bin/true", exeDir / "Launcher", fs::copy_options::overwrite_existing);
-            app = std::make_unique<LauncherApp>(LauncherApp::Environment{exeDir / "Launcher", desktop, home, {}});
+            app = std::make_unique<LauncherApp>(
+                LauncherApp::Environment{exeDir / "Launcher", desktop, home, {}});
         } else {
             app = MakeApp(c.skin);
         }
@@ -182,7 +184,8 @@ TEST_F(AppFixture, ArgumentStartsLauncherInTray) {
 }
 
 TEST_F(AppFixture, GameAddressFromCommandLineOpensGameWindow) {
-    auto app = MakeApp(GoodSkin({"firstUrl=1", "BoPlaySwf=1"}), {"/autorun", "http://g/enter?id=5"});
+    auto app =
+        MakeApp(GoodSkin({"firstUrl=1", "BoPlaySwf=1"}), {"/autorun", "http://g/enter?id=5"});
     std::string seen;
     app->SetWindowFactories({.gameWindow = [&](LauncherApp& owner) {
         return std::make_unique<FakeWindow>([&] {
@@ -244,10 +247,12 @@ TEST_F(AppFixture, LoadingChainAnswersRequestsOverRealHttpThenEntersGame) {
             [&](LauncherApp& owner) {
                 auto dialog = std::make_unique<FakeLoading>([&](FakeLoading& self) {
                     owner.RequestUrl(1, url);
-                    const bool answered = QTest::qWaitFor([&] {
-                        CCurlHttpClient::GetInstance()->DispatchResponses();
-                        return !self.answers.empty();
-                    }, 20000);
+                    const bool answered = QTest::qWaitFor(
+                        [&] {
+                            CCurlHttpClient::GetInstance()->DispatchResponses();
+                            return !self.answers.empty();
+                        },
+                        20000);
                     EXPECT_TRUE(answered);
                     owner.SetEnterGame(true);
                     return 1;
@@ -256,9 +261,7 @@ TEST_F(AppFixture, LoadingChainAnswersRequestsOverRealHttpThenEntersGame) {
                 return dialog;
             },
         .gameWindow =
-            [&](LauncherApp&) {
-                return std::make_unique<FakeWindow>([&] { return ++gameRuns; });
-            },
+            [&](LauncherApp&) { return std::make_unique<FakeWindow>([&] { return ++gameRuns; }); },
     });
     app->InitInstance();  // runs the game window once directly
     app->SetGameAddress("http://g/from-page");

@@ -33,13 +33,11 @@ std::string Repeat(const std::string& piece, int times) {
     return result;
 }
 
-bool IsValidUtf8(const char* text) {
-    return QString::fromUtf8(text).toUtf8() == QByteArray(text);
-}
+bool IsValidUtf8(const char* text) { return QString::fromUtf8(text).toUtf8() == QByteArray(text); }
 
 const ConfigCase kCases[] = {
-    {"CommentOnValueLineBelongsToValue", Ini("minGameWidth=1000   ; smallest width"), true,
-     nullptr, nullptr,
+    {"CommentOnValueLineBelongsToValue", Ini("minGameWidth=1000   ; smallest width"), true, nullptr,
+     nullptr,
      [](const LauncherConfig& c) {
          EXPECT_EQ(c.minGameWidth, 1000);
          EXPECT_EQ(c.minGameHeight, 600);
@@ -57,8 +55,7 @@ const ConfigCase kCases[] = {
          EXPECT_EQ(c.port, 0);
          EXPECT_STREQ(c.spid, "");
      }},
-    {"OutOfRangeNumbersClamp", Ini("logx=99999999999\nlogy=-99999999999"), true, nullptr,
-     nullptr,
+    {"OutOfRangeNumbersClamp", Ini("logx=99999999999\nlogy=-99999999999"), true, nullptr, nullptr,
      [](const LauncherConfig& c) {
          EXPECT_EQ(c.logx, INT32_MAX);
          EXPECT_EQ(c.logy, INT32_MIN);
@@ -90,7 +87,8 @@ const ConfigCase kCases[] = {
          EXPECT_FALSE(c.BoPlaySwf);
      }},
     {"NamesIgnoreCase",
-     "[ GLOBAL ]\nLinkCount=1\nAESKEY=0123456789abcdef\nMINGAMEWIDTH = 1024\n[LINK1]\nURL=http://a/\n",
+     "[ GLOBAL ]\nLinkCount=1\nAESKEY=0123456789abcdef\nMINGAMEWIDTH = "
+     "1024\n[LINK1]\nURL=http://a/\n",
      true, nullptr, nullptr,
      [](const LauncherConfig& c) {
          EXPECT_EQ(c.minGameWidth, 1024);
@@ -115,14 +113,14 @@ const ConfigCase kCases[] = {
      }},
     {"AesKeyMissingUsesDefault", "[global]\nlinkCount=1\n", true, nullptr, nullptr,
      [](const LauncherConfig& c) { EXPECT_STREQ(c.aesKey, "PlumTreeOrchard7"); }},
-    {"AesKey15", "[global]\nlinkCount=1\naesKey=0123456789abcde\n", false, "len error",
-     "load fail", nullptr},
+    {"AesKey15", "[global]\nlinkCount=1\naesKey=0123456789abcde\n", false, "len error", "load fail",
+     nullptr},
     {"AesKey17", "[global]\nlinkCount=1\naesKey=0123456789abcdefg\n", false, "len error",
      "load fail", nullptr},
-    {"AesKey40", "[global]\nlinkCount=1\naesKey=" + std::string(40, 'k') + "\n", false,
-     "len error", "load fail", nullptr},
-    {"AesKeyCheckedBeforeLinkCount", "[global]\nlinkCount=0\naesKey=short\n", false,
-     "len error", "load fail", nullptr},
+    {"AesKey40", "[global]\nlinkCount=1\naesKey=" + std::string(40, 'k') + "\n", false, "len error",
+     "load fail", nullptr},
+    {"AesKeyCheckedBeforeLinkCount", "[global]\nlinkCount=0\naesKey=short\n", false, "len error",
+     "load fail", nullptr},
     {"LinkCountZeroFailsSilently",
      "[global]\nlinkCount=0\naesKey=0123456789abcdef\nmenuCount=1\npicCount=1\n[menu1]\ntitle=m\n",
      false, nullptr, nullptr,
@@ -193,11 +191,10 @@ const ConfigCase kCases[] = {
          EXPECT_STREQ(c.gameButtons[0].url, "");
      }},
     {"LongValuesCutToFieldSize",
-     Ini("title=" + std::string(200, 't') + "\nspid=" + std::string(30, 's') +
-             "\ncloseMsg=" + Repeat("\xE4\xB8\xAD", 30) + "\ngameButtonCount=1\ntipmsg1=" +
-             std::string(500, 'x'),
-         "[link1]\nurl=" + std::string(300, 'u') + "\n[gamebutton1]\ntitle=" +
-             std::string(40, 'b') + "\n"),
+     Ini("title=" + std::string(200, 't') + "\nspid=" + std::string(30, 's') + "\ncloseMsg=" +
+             Repeat("\xE4\xB8\xAD", 30) + "\ngameButtonCount=1\ntipmsg1=" + std::string(500, 'x'),
+         "[link1]\nurl=" + std::string(300, 'u') +
+             "\n[gamebutton1]\ntitle=" + std::string(40, 'b') + "\n"),
      true, nullptr, nullptr,
      [](const LauncherConfig& c) {
          EXPECT_EQ(std::strlen(c.title), 127u);
@@ -209,8 +206,8 @@ const ConfigCase kCases[] = {
          EXPECT_TRUE(IsValidUtf8(c.closeMsg));
          EXPECT_EQ(c.tips[0].size(), 500u);  // tips have no size limit
      }},
-    {"MultiByteCutStopsAtCharacterBoundary",
-     Ini("notityTitle=a" + Repeat("\xE4\xB8\xAD", 30)), true, nullptr, nullptr,
+    {"MultiByteCutStopsAtCharacterBoundary", Ini("notityTitle=a" + Repeat("\xE4\xB8\xAD", 30)),
+     true, nullptr, nullptr,
      [](const LauncherConfig& c) {
          EXPECT_EQ(std::strlen(c.notityTitle), 61u);  // "a" + 20 characters of 3 bytes
          EXPECT_TRUE(IsValidUtf8(c.notityTitle));
@@ -226,8 +223,7 @@ const ConfigCase kCases[] = {
     {"KeysOutsideSectionsAndBadLinesIgnored",
      "linkCount=0\n=novalue\n[global]\nlinkCount=1\njustakey\naesKey=0123456789abcdef\n"
      "title=a=b\n",
-     true, nullptr, nullptr,
-     [](const LauncherConfig& c) { EXPECT_STREQ(c.title, "a=b"); }},
+     true, nullptr, nullptr, [](const LauncherConfig& c) { EXPECT_STREQ(c.title, "a=b"); }},
 };
 
 // Keeps test output readable: a case prints as its name.

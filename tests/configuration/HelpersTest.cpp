@@ -2,10 +2,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "PackageFixtures.h"
 #include "configuration/CropBitmap.h"

@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "PackageFixtures.h"
 #include "configuration/MemoryZip.h"
@@ -24,8 +24,8 @@ TEST(MemoryZipTest, WrittenArchiveReadsBackInPython) {
     };
     launcher::MemoryZipWriter writer;
     for (const auto& entry : entries) {
-        ASSERT_TRUE(writer.Add(entry.name, entry.content.data(), entry.content.size(),
-                               entry.deflate));
+        ASSERT_TRUE(
+            writer.Add(entry.name, entry.content.data(), entry.content.size(), entry.deflate));
     }
     ASSERT_TRUE(writer.Finish());
     const std::string path = dir.filePath("written.zip").toStdString();
@@ -58,8 +58,8 @@ TEST(MemoryZipTest, DamagedEntryDataIsAFailureNotGarbage) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string name = "config/cg.txt";
-    std::string zip = MakeZipWithPython({{name, "[global]\nlinkCount=1\n", false}},
-                                        dir.path().toStdString());
+    std::string zip =
+        MakeZipWithPython({{name, "[global]\nlinkCount=1\n", false}}, dir.path().toStdString());
     ASSERT_FALSE(zip.empty());
     unzFile intact = launcher::OpenZipFromMemory(zip.data(), zip.size());
     std::vector<uint8_t> content;

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 #include "PackageFixtures.h"
 #include "configuration/LauncherConfig.h"
@@ -86,7 +86,8 @@ TEST_F(PackageTest, UnreadableHeadersMeanNothingAppended) {
     const std::vector<LocatorCase> cases = {
         {"empty", ""},
         {"tiny", "MZ"},
-        {"nt headers beyond the file", [] {
+        {"nt headers beyond the file",
+         [] {
              std::string image(0x40, '\0');
              image[0x3C] = '\x7F';
              image[0x3F] = '\x7F';
@@ -119,8 +120,9 @@ TEST_F(PackageTest, EntryNamesMatchExactly) {
     LauncherConfig config;
     ASSERT_TRUE(config.OpenPackage(Executable(RealElfImage(), Zip(StandardEntries()))));
     std::vector<uint8_t> content;
-    for (const std::string& name : std::vector<std::string>{"config/Cg.txt", "CONFIG/cg.txt", "cg.txt", "config/cg.txt ", "config\\cg.txt",
-          "config/missing.png", std::string(300, 'n')}) {
+    for (const std::string& name :
+         std::vector<std::string>{"config/Cg.txt", "CONFIG/cg.txt", "cg.txt", "config/cg.txt ",
+                                  "config\\cg.txt", "config/missing.png", std::string(300, 'n')}) {
         EXPECT_FALSE(config.ReadPackageEntry(name.c_str(), content)) << name;
     }
 }

@@ -19,7 +19,8 @@ using Clock = std::chrono::steady_clock;
 
 std::string EncodeU32(std::uint32_t value) {
     std::string out(4, '\0');
-    for (int i = 0; i < 4; ++i) out[static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        out[static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
     return out;
 }
 
@@ -33,31 +34,34 @@ std::string EncodeString(std::string_view text) {
 }
 
 std::string Frame(std::string_view body) {
-    return EncodeU32(proto::kPacketMagic) + EncodeU32(static_cast<std::uint32_t>(body.size())) + std::string(body);
+    return EncodeU32(proto::kPacketMagic) + EncodeU32(static_cast<std::uint32_t>(body.size())) +
+           std::string(body);
 }
 
-std::string GetFileBody(std::uint32_t e1, std::uint32_t e2, std::uint32_t e3, std::string_view echoText,
-                        std::string_view name) {
-    return std::string(1, static_cast<char>(proto::kCommandGetFile)) + EncodeU32(e1) + EncodeU32(e2) + EncodeU32(e3) +
-           EncodeString(echoText) + EncodeString(name);
+std::string GetFileBody(std::uint32_t e1, std::uint32_t e2, std::uint32_t e3,
+                        std::string_view echoText, std::string_view name) {
+    return std::string(1, static_cast<char>(proto::kCommandGetFile)) + EncodeU32(e1) +
+           EncodeU32(e2) + EncodeU32(e3) + EncodeString(echoText) + EncodeString(name);
 }
 
 std::string SetAddressesBody(std::string_view localRoot, std::string_view resourceBase) {
-    return std::string(1, static_cast<char>(proto::kCommandSetAddresses)) + EncodeString(localRoot) +
-           EncodeString(resourceBase);
+    return std::string(1, static_cast<char>(proto::kCommandSetAddresses)) +
+           EncodeString(localRoot) + EncodeString(resourceBase);
 }
 
 namespace {
 
 std::uint32_t U32At(std::string_view s, std::size_t at) {
     std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(s[at + i])) << (8 * i);
+    for (int i = 0; i < 4; ++i)
+        v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(s[at + i])) << (8 * i);
     return v;
 }
 
 bool TakeString(std::string_view body, std::size_t& at, std::string& out) {
     if (body.size() < at + 2) return false;
-    const std::size_t length = static_cast<std::uint8_t>(body[at]) | (static_cast<std::uint8_t>(body[at + 1]) << 8);
+    const std::size_t length =
+        static_cast<std::uint8_t>(body[at]) | (static_cast<std::uint8_t>(body[at + 1]) << 8);
     if (body.size() < at + 2 + length + 1) return false;
     out.assign(body.substr(at + 2, length));
     at += 2 + length + 1;
@@ -126,8 +130,8 @@ bool MovieClient::Handshake() {
     return answer && *answer == EncodeU32(proto::kServerHandshake);
 }
 
-bool MovieClient::RequestFile(std::uint32_t e1, std::uint32_t e2, std::uint32_t e3, std::string_view echoText,
-                              std::string_view name) {
+bool MovieClient::RequestFile(std::uint32_t e1, std::uint32_t e2, std::uint32_t e3,
+                              std::string_view echoText, std::string_view name) {
     return Send(Frame(GetFileBody(e1, e2, e3, echoText, name)));
 }
 
@@ -137,7 +141,8 @@ std::optional<std::string> MovieClient::Read(std::size_t n, std::chrono::millise
     std::size_t got = 0;
     const auto deadline = Clock::now() + wait;
     while (got < n) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) return std::nullopt;
         pollfd p{fd_, POLLIN, 0};
         const int ready = ::poll(&p, 1, static_cast<int>(left));
@@ -166,7 +171,8 @@ bool MovieClient::WaitClosed(std::chrono::milliseconds wait, std::string* receiv
     const auto deadline = Clock::now() + wait;
     char buffer[4096];
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) return false;
         pollfd p{fd_, POLLIN, 0};
         const int ready = ::poll(&p, 1, static_cast<int>(left));

@@ -24,8 +24,8 @@ struct FileAnswer {
 std::string EncodeU32(std::uint32_t value);
 std::string EncodeString(std::string_view text);
 std::string Frame(std::string_view body);
-std::string GetFileBody(std::uint32_t e1, std::uint32_t e2, std::uint32_t e3, std::string_view echoText,
-                        std::string_view name);
+std::string GetFileBody(std::uint32_t e1, std::uint32_t e2, std::uint32_t e3,
+                        std::string_view echoText, std::string_view name);
 std::string SetAddressesBody(std::string_view localRoot, std::string_view resourceBase);
 // Parses one answer body (command byte first).
 std::optional<FileAnswer> ParseFileAnswer(std::string_view body);
@@ -43,8 +43,8 @@ public:
     bool Send(std::string_view bytes);
     // Sends the client handshake and checks the server's answer.
     bool Handshake();
-    bool RequestFile(std::uint32_t e1, std::uint32_t e2, std::uint32_t e3, std::string_view echoText,
-                     std::string_view name);
+    bool RequestFile(std::uint32_t e1, std::uint32_t e2, std::uint32_t e3,
+                     std::string_view echoText, std::string_view name);
 
     // Exactly n bytes, or nothing when they do not arrive in time or the peer closes.
     std::optional<std::string> Read(std::size_t n, std::chrono::milliseconds wait = kWait);

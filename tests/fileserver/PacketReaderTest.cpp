@@ -49,15 +49,16 @@ TEST_P(PacketReaderString, ReadsDeclaredTextAndSkipsTerminator) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PacketReaderString,
-    testing::Values(
-        StringCase{"plain", Bytes({3, 0, 'a', 'b', 'c', 0, 9}), 16, 3, "abc", 1},
-        StringCase{"noTerminatorAtEnd", Bytes({3, 0, 'a', 'b', 'c'}), 16, 3, "abc", 0},
-        StringCase{"declaredBeyondEnd", Bytes({9, 0, 'a', 'b'}), 16, 9, "ab", 0},
-        StringCase{"oneByteLeft", Bytes({7}), 16, 0, "", 0},
-        StringCase{"nothingLeft", Bytes({}), 16, 0, "", 0},
-        StringCase{"cutToBufferMinusOne", Bytes({5, 0, 'a', 'b', 'c', 'd', 'e', 0, 1, 2}), 4, 5, "abc", 2},
-        StringCase{"exactBufferSize", Bytes({4, 0, 'a', 'b', 'c', 'd', 0}), 4, 4, "abc", 0},
-        StringCase{"empty", Bytes({0, 0, 0, 'n'}), 8, 0, "", 1}),
+    testing::Values(StringCase{"plain", Bytes({3, 0, 'a', 'b', 'c', 0, 9}), 16, 3, "abc", 1},
+                    StringCase{"noTerminatorAtEnd", Bytes({3, 0, 'a', 'b', 'c'}), 16, 3, "abc", 0},
+                    StringCase{"declaredBeyondEnd", Bytes({9, 0, 'a', 'b'}), 16, 9, "ab", 0},
+                    StringCase{"oneByteLeft", Bytes({7}), 16, 0, "", 0},
+                    StringCase{"nothingLeft", Bytes({}), 16, 0, "", 0},
+                    StringCase{"cutToBufferMinusOne",
+                               Bytes({5, 0, 'a', 'b', 'c', 'd', 'e', 0, 1, 2}), 4, 5, "abc", 2},
+                    StringCase{"exactBufferSize", Bytes({4, 0, 'a', 'b', 'c', 'd', 0}), 4, 4, "abc",
+                               0},
+                    StringCase{"empty", Bytes({0, 0, 0, 'n'}), 8, 0, "", 1}),
     [](const testing::TestParamInfo<StringCase>& info) { return std::string(info.param.label); });
 
 TEST(PacketReader, LongTextIsCutButFollowingFieldStillReads) {

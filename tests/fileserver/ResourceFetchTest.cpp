@@ -45,7 +45,8 @@ TEST_F(ResourceFetch, MissIsFetchedAnsweredStoredScrambledThenServedFromCache) {
     EXPECT_FALSE(first->failed);
     EXPECT_EQ(first->echoText, "first");
     EXPECT_EQ(first->content, body);
-    ASSERT_TRUE(WaitUntil([&] { return ReadWholeFile(CachePath("art/bg.dat")) == Scrambled(body); }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return ReadWholeFile(CachePath("art/bg.dat")) == Scrambled(body); }));
 
     ASSERT_TRUE(movie.RequestFile(8, 9, 10, "second", "art/bg.dat"));
     const auto second = movie.ReadAnswer();
@@ -105,7 +106,8 @@ TEST_F(ResourceFetch, CacheFileYieldingFewerBytesThanItsSizeIsFetchedInstead) {
     const std::filesystem::path shrinking = "/sys/devices/system/cpu/online";
     std::error_code error;
     const auto reported = std::filesystem::file_size(shrinking, error);
-    if (error || ReadWholeFile(shrinking).size() >= reported) GTEST_SKIP() << "no short-reading file here";
+    if (error || ReadWholeFile(shrinking).size() >= reported)
+        GTEST_SKIP() << "no short-reading file here";
     std::filesystem::create_symlink(shrinking, CachePath("short.png"));
     Record("short.png", static_cast<std::int32_t>(reported));  // unlisted: the size is the check
     ASSERT_EQ(ComputeCheckValue(CachePath("short.png").string(), nullptr, 0, true), reported);
@@ -159,14 +161,17 @@ TEST_F(ResourceFetch, LongNameIsCutTo127BytesEverywhere) {
     ASSERT_TRUE(answer);
     EXPECT_FALSE(answer->failed);
     EXPECT_EQ(answer->content, "cut name body");
-    EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(CachePath(cut)) == Scrambled("cut name body"); }));
+    EXPECT_TRUE(
+        WaitUntil([&] { return ReadWholeFile(CachePath(cut)) == Scrambled("cut name body"); }));
 }
 
 TEST_F(ResourceFetch, AnswersComeBackForEveryRequestOfABurst) {
-    for (int i = 0; i < 15; ++i) content_.Put("b" + std::to_string(i) + ".dat", "body" + std::to_string(i));
+    for (int i = 0; i < 15; ++i)
+        content_.Put("b" + std::to_string(i) + ".dat", "body" + std::to_string(i));
     MovieClient movie;
     ASSERT_TRUE(ConnectMovie(movie));
-    for (std::uint32_t i = 0; i < 15; ++i) ASSERT_TRUE(movie.RequestFile(i, 0, 0, "", "b" + std::to_string(i) + ".dat"));
+    for (std::uint32_t i = 0; i < 15; ++i)
+        ASSERT_TRUE(movie.RequestFile(i, 0, 0, "", "b" + std::to_string(i) + ".dat"));
     std::vector<bool> seen(15, false);
     for (int i = 0; i < 15; ++i) {
         const auto answer = movie.ReadAnswer();
@@ -204,10 +209,12 @@ TEST_P(RefusedName, IsAnsweredAsFailedWithoutTouchingDiskOrNetwork) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, RefusedName,
-                         testing::Values(std::string("../x-outside.txt"), std::string("a/../../x-outside.txt"),
+                         testing::Values(std::string("../x-outside.txt"),
+                                         std::string("a/../../x-outside.txt"),
                                          std::string("/etc/passwd"), std::string("a//b.txt"),
-                                         std::string("..\\x-outside.txt"), std::string("a\0b.txt", 7),
-                                         std::string("bad\xC3.txt"), std::string("sub/..")));
+                                         std::string("..\\x-outside.txt"),
+                                         std::string("a\0b.txt", 7), std::string("bad\xC3.txt"),
+                                         std::string("sub/..")));
 
 // Command 1: which roots a movie may set, and how they are completed.
 TEST_F(ResourceFetch, LocalRootInsideTheCacheFolderIsTakenAndCompleted) {
@@ -240,7 +247,8 @@ class RefusedRoot : public ResourceFetch, public testing::WithParamInterface<Roo
 TEST_P(RefusedRoot, KeepsBothEarlierRoots) {
     MovieClient movie;
     ASSERT_TRUE(ConnectMovie(movie));
-    ASSERT_TRUE(movie.Send(Frame(SetAddressesBody(GetParam().root(cache_), "http://127.0.0.1:1/elsewhere/"))));
+    ASSERT_TRUE(movie.Send(
+        Frame(SetAddressesBody(GetParam().root(cache_), "http://127.0.0.1:1/elsewhere/"))));
     ASSERT_TRUE(movie.RequestFile(0, 0, 0, "", "nothing.txt"));
     const auto answer = movie.ReadAnswer();
     ASSERT_TRUE(answer);
@@ -251,12 +259,15 @@ TEST_P(RefusedRoot, KeepsBothEarlierRoots) {
 
 INSTANTIATE_TEST_SUITE_P(
     Roots, RefusedRoot,
-    testing::Values(RootCase{"outside", [](const std::filesystem::path&) { return std::string("/tmp"); }},
-                    RootCase{"escaping", [](const std::filesystem::path& c) { return c.string() + "/../"; }},
-                    RootCase{"sibling", [](const std::filesystem::path& c) { return c.string() + "-x/"; }},
-                    RootCase{"relative", [](const std::filesystem::path&) { return std::string("cache/"); }},
-                    RootCase{"tooLong",
-                             [](const std::filesystem::path& c) { return c.string() + "/" + std::string(200, 'd'); }}),
+    testing::Values(
+        RootCase{"outside", [](const std::filesystem::path&) { return std::string("/tmp"); }},
+        RootCase{"escaping", [](const std::filesystem::path& c) { return c.string() + "/../"; }},
+        RootCase{"sibling", [](const std::filesystem::path& c) { return c.string() + "-x/"; }},
+        RootCase{"relative", [](const std::filesystem::path&) { return std::string("cache/"); }},
+        RootCase{"tooLong",
+                 [](const std::filesystem::path& c) {
+                     return c.string() + "/" + std::string(200, 'd');
+                 }}),
     [](const testing::TestParamInfo<RootCase>& info) { return std::string(info.param.label); });
 
 TEST_F(ResourceFetch, NoRootIsAcceptedWhileNoCacheFolderIsSet) {

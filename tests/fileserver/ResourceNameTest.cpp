@@ -27,9 +27,10 @@ TEST_P(ConfinedName, Decides) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConfinedName,
-    testing::Values(NameCase{"a.swf", true}, NameCase{"res/ui/main.swf", true}, NameCase{"./a.png", true},
-                    NameCase{"a..b/c", true}, NameCase{"\xE5\x9B\xBE/\xE7\x89\x87.png", true},
-                    NameCase{"", false}, NameCase{"/etc/passwd", false}, NameCase{"../x", false},
+    testing::Values(NameCase{"a.swf", true}, NameCase{"res/ui/main.swf", true},
+                    NameCase{"./a.png", true}, NameCase{"a..b/c", true},
+                    NameCase{"\xE5\x9B\xBE/\xE7\x89\x87.png", true}, NameCase{"", false},
+                    NameCase{"/etc/passwd", false}, NameCase{"../x", false},
                     NameCase{"a/../../x", false}, NameCase{"a/..", false}, NameCase{"a//b", false},
                     NameCase{"a/", false}, NameCase{"a\\b", false}, NameCase{"..\\x", false},
                     NameCase{std::string("a\0b", 3), false}, NameCase{"bad\xC3", false},
@@ -53,10 +54,12 @@ TEST_P(InsideFolder, Decides) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, InsideFolder,
     testing::Values(FolderCase{"/cache/", "/cache/", true}, FolderCase{"/cache", "/cache/", true},
-                    FolderCase{"/cache/game/", "/cache/", true}, FolderCase{"/cache/a/../b", "/cache", true},
-                    FolderCase{"/cache/../etc", "/cache/", false}, FolderCase{"/cachex/", "/cache/", false},
-                    FolderCase{"/", "/cache/", false}, FolderCase{"cache/", "/cache/", false},
-                    FolderCase{"/cache/", "", false}, FolderCase{"", "/cache/", false}));
+                    FolderCase{"/cache/game/", "/cache/", true},
+                    FolderCase{"/cache/a/../b", "/cache", true},
+                    FolderCase{"/cache/../etc", "/cache/", false},
+                    FolderCase{"/cachex/", "/cache/", false}, FolderCase{"/", "/cache/", false},
+                    FolderCase{"cache/", "/cache/", false}, FolderCase{"/cache/", "", false},
+                    FolderCase{"", "/cache/", false}));
 
 TEST(Utf8, RoundTripsAndRejectsMalformed) {
     const std::string text = "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80";
@@ -64,7 +67,8 @@ TEST(Utf8, RoundTripsAndRejectsMalformed) {
     ASSERT_TRUE(wide);
     EXPECT_EQ(*wide, (std::u16string{u'a', 0x00E9, 0x4E2D, 0xD83D, 0xDE00}));
     EXPECT_EQ(Utf16ToUtf8(*wide), text);
-    for (const char* bad : {"\x80", "\xE4\xB8", "\xF5\x80\x80\x80", "\xE0\x80\x80"}) EXPECT_FALSE(Utf8ToUtf16(bad)) << bad;
+    for (const char* bad : {"\x80", "\xE4\xB8", "\xF5\x80\x80\x80", "\xE0\x80\x80"})
+        EXPECT_FALSE(Utf8ToUtf16(bad)) << bad;
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ namespace launcher::test {
 LogCapture::LogCapture() {
     orblib::SetLogSink([this](int level, const char16_t* text, int length) {
         std::lock_guard lock(mutex_);
-        lines_.push_back(orblib::string::Utf16ToUtf8(std::u16string_view(text, static_cast<std::size_t>(length))));
+        lines_.push_back(orblib::string::Utf16ToUtf8(
+            std::u16string_view(text, static_cast<std::size_t>(length))));
         return 0;
     });
 }
@@ -42,8 +43,9 @@ int LogCapture::Count(const std::string& text) {
 
 std::filesystem::path MakeTempFolder(const std::string& label) {
     static std::mt19937_64 random{std::random_device{}()};
-    auto path = std::filesystem::temp_directory_path() /
-                ("srv-" + label + "-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
+    auto path =
+        std::filesystem::temp_directory_path() /
+        ("srv-" + label + "-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
     std::filesystem::create_directories(path);
     return path;
 }
@@ -92,7 +94,8 @@ void ServerFixture::TearDown() {
     std::filesystem::remove_all(cache_, ignored);
 }
 
-void ServerFixture::CacheFile(const std::string& name, const std::string& plain, bool recordInDictionary) {
+void ServerFixture::CacheFile(const std::string& name, const std::string& plain,
+                              bool recordInDictionary) {
     WriteWholeFile(CachePath(name), Scrambled(plain));
     if (recordInDictionary) Record(name, static_cast<std::int32_t>(Crc32(plain)));
 }
@@ -101,6 +104,8 @@ void ServerFixture::Record(const std::string& name, std::int32_t value) {
     launcher::GlobalHashDictionary()[name] = value;
 }
 
-bool ServerFixture::ConnectMovie(MovieClient& movie) { return movie.Connect(port_) && movie.Handshake(); }
+bool ServerFixture::ConnectMovie(MovieClient& movie) {
+    return movie.Connect(port_) && movie.Handshake();
+}
 
 }  // namespace launcher::test

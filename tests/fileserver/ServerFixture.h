@@ -20,7 +20,8 @@ class LogCapture {
 public:
     LogCapture();
     ~LogCapture();
-    bool WaitFor(const std::string& text, std::chrono::milliseconds wait = std::chrono::milliseconds(5000));
+    bool WaitFor(const std::string& text,
+                 std::chrono::milliseconds wait = std::chrono::milliseconds(5000));
     int Count(const std::string& text);
 
 private:
@@ -53,7 +54,8 @@ protected:
 
     // Stores plain bytes as the cache does (head scrambled) and records the
     // matching check value in the dictionary.
-    void CacheFile(const std::string& name, const std::string& plain, bool recordInDictionary = true);
+    void CacheFile(const std::string& name, const std::string& plain,
+                   bool recordInDictionary = true);
     void Record(const std::string& name, std::int32_t value);
     std::filesystem::path CachePath(const std::string& name) const { return cache_ / name; }
     bool ConnectMovie(MovieClient& movie);

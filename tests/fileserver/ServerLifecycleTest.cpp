@@ -32,7 +32,8 @@ int Occupy(int port) {
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 1) != 0) {
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd, 1) != 0) {
         ::close(fd);
         return -1;
     }
@@ -107,7 +108,8 @@ TEST_F(ManualPasses, DisconnectedSessionIsKeptFiveMinutes) {
     MovieClient movie;
     ASSERT_TRUE(movie.Connect(server.GetPort()));
     ASSERT_TRUE(movie.Send(EncodeU32(launcher::protocol::kClientHandshake)));
-    ASSERT_TRUE(PassUntil(server, [&] { return server.ListedConnections() == 1 && movie.Readable(); }));
+    ASSERT_TRUE(
+        PassUntil(server, [&] { return server.ListedConnections() == 1 && movie.Readable(); }));
     ASSERT_TRUE(movie.Read(4));
     movie.Close();
     ASSERT_TRUE(PassUntil(server, [&] { return server.ConnectedSessions() == 0; }));

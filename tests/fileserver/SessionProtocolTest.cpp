@@ -16,10 +16,11 @@ TEST_F(SessionProtocol, PolicyProbeGetsThePolicyByteForByte) {
     ASSERT_TRUE(player.Send(std::string("<policy-file-request/>") + '\0'));
     const auto answer = player.Read(111);
     ASSERT_TRUE(answer);
-    const std::string expected = std::string("\x6C\x00", 2) +
-                                 "<?xml version=\"1.0\"?><cross-domain-policy><allow-access-from domain=\"*\" "
-                                 "to-ports=\"*\"/></cross-domain-policy>" +
-                                 std::string(1, '\0');
+    const std::string expected =
+        std::string("\x6C\x00", 2) +
+        "<?xml version=\"1.0\"?><cross-domain-policy><allow-access-from domain=\"*\" "
+        "to-ports=\"*\"/></cross-domain-policy>" +
+        std::string(1, '\0');
     EXPECT_EQ(*answer, expected);
     EXPECT_TRUE(log_.WaitFor("Send policy datasize= 23"));
 }
@@ -37,7 +38,8 @@ TEST_F(SessionProtocol, HandshakeAndRequestInOneWrite) {
     CacheFile("a.txt", "hello");
     MovieClient movie;
     ASSERT_TRUE(movie.Connect(port_));
-    ASSERT_TRUE(movie.Send(EncodeU32(proto::kClientHandshake) + Frame(GetFileBody(1, 2, 3, "t", "a.txt"))));
+    ASSERT_TRUE(
+        movie.Send(EncodeU32(proto::kClientHandshake) + Frame(GetFileBody(1, 2, 3, "t", "a.txt"))));
     EXPECT_EQ(movie.Read(4), EncodeU32(proto::kServerHandshake));
     const auto answer = movie.ReadAnswer();
     ASSERT_TRUE(answer);
@@ -69,7 +71,8 @@ TEST_F(SessionProtocol, GarbageBeforeAPacketIsSkipped) {
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->echo1, 7u);
     EXPECT_EQ(answer->content, "after garbage");
-    EXPECT_EQ(log_.Count("Swf Client recv invalid server data, proto header refound after 5 bytes"), 1);
+    EXPECT_EQ(log_.Count("Swf Client recv invalid server data, proto header refound after 5 bytes"),
+              1);
 }
 
 TEST_F(SessionProtocol, GarbageWithoutMagicIsDroppedAndLaterPacketsStillWork) {

@@ -31,13 +31,11 @@ struct Delivery {
 
 class Deliveries {
 public:
-    static void Callback(void* userData, CCurlHttpResponse* response)
-    {
+    static void Callback(void* userData, CCurlHttpResponse* response) {
         static_cast<Deliveries*>(userData)->Record(response);
     }
 
-    void Record(CCurlHttpResponse* response)
-    {
+    void Record(CCurlHttpResponse* response) {
         Delivery delivery;
         delivery.tag = response->GetRequest()->tag;
         delivery.succeeded = response->Succeeded();
@@ -49,24 +47,20 @@ public:
         list_.push_back(std::move(delivery));
     }
 
-    size_t Count()
-    {
+    size_t Count() {
         std::lock_guard<std::mutex> guard(mutex_);
         return list_.size();
     }
 
-    std::vector<Delivery> Snapshot()
-    {
+    std::vector<Delivery> Snapshot() {
         std::lock_guard<std::mutex> guard(mutex_);
         return list_;
     }
 
-    std::optional<Delivery> ByTag(int tag)
-    {
+    std::optional<Delivery> ByTag(int tag) {
         std::lock_guard<std::mutex> guard(mutex_);
         for (const Delivery& delivery : list_)
-            if (delivery.tag == tag)
-                return delivery;
+            if (delivery.tag == tag) return delivery;
         return std::nullopt;
     }
 
@@ -76,26 +70,22 @@ private:
 };
 
 inline CCurlHttpRequest* MakeRequest(int method, const std::string& url, int tag,
-                                     Deliveries* deliveries)
-{
+                                     Deliveries* deliveries) {
     auto* request = new CCurlHttpRequest();
     request->SetMethod(method);
     request->SetUrl(url);
     request->SetSaveToFile(false);
     request->SetContext(tag, "", 0, 0, 0);
-    if (deliveries)
-        request->SetCallback(deliveries, &Deliveries::Callback);
+    if (deliveries) request->SetCallback(deliveries, &Deliveries::Callback);
     return request;
 }
 
-inline CCurlHttpRequest* MakeGet(const std::string& url, int tag, Deliveries* deliveries)
-{
+inline CCurlHttpRequest* MakeGet(const std::string& url, int tag, Deliveries* deliveries) {
     return MakeRequest(kHttpGet, url, tag, deliveries);
 }
 
 inline CCurlHttpRequest* MakeSavingGet(const std::string& url, int tag, Deliveries* deliveries,
-                                       const std::filesystem::path& savePath)
-{
+                                       const std::filesystem::path& savePath) {
     CCurlHttpRequest* request = MakeGet(url, tag, deliveries);
     request->SetSaveToFile(true);
     request->SetSavePath(savePath.u16string());
@@ -104,17 +94,14 @@ inline CCurlHttpRequest* MakeSavingGet(const std::string& url, int tag, Deliveri
 
 class TemporaryFolder {
 public:
-    TemporaryFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "http-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            path_ = pattern;
+    TemporaryFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "http-test-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) path_ = pattern;
     }
-    ~TemporaryFolder()
-    {
+    ~TemporaryFolder() {
         std::error_code error;
-        if (!path_.empty())
-            std::filesystem::remove_all(path_, error);
+        if (!path_.empty()) std::filesystem::remove_all(path_, error);
     }
     const std::filesystem::path& Path() const { return path_; }
 
@@ -122,26 +109,22 @@ private:
     std::filesystem::path path_;
 };
 
-inline std::string ReadFile(const std::filesystem::path& path)
-{
+inline std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline void WriteFile(const std::filesystem::path& path, const std::string& bytes)
-{
+inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
 // Polls a condition until it holds or the limit passes.
 inline bool WaitUntil(const std::function<bool()>& done,
-                      std::chrono::milliseconds limit = std::chrono::seconds(10))
-{
+                      std::chrono::milliseconds limit = std::chrono::seconds(10)) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
@@ -150,8 +133,7 @@ inline bool WaitUntil(const std::function<bool()>& done,
 // Captures the diagnostic log while a test runs.
 class LogCapture {
 public:
-    LogCapture()
-    {
+    LogCapture() {
         orblib::SetLogSink([this](int level, const char16_t* text, int length) {
             std::lock_guard<std::mutex> guard(mutex_);
             lines_.emplace_back(text, static_cast<size_t>(length));
@@ -160,12 +142,10 @@ public:
     }
     ~LogCapture() { orblib::SetLogSink(nullptr); }
 
-    bool Contains(const std::u16string& text)
-    {
+    bool Contains(const std::u16string& text) {
         std::lock_guard<std::mutex> guard(mutex_);
         for (const std::u16string& line : lines_)
-            if (line.find(text) != std::u16string::npos)
-                return true;
+            if (line.find(text) != std::u16string::npos) return true;
         return false;
     }
 
@@ -176,8 +156,7 @@ private:
 
 class HttpClientTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         client_ = CCurlHttpClient::GetInstance();
         ASSERT_NE(client_, nullptr);
         client_->SetTimeoutsMs(5000, 10000);
@@ -189,8 +168,7 @@ protected:
 
     // Pumps the client on this thread until the condition holds or the limit passes.
     bool DispatchUntil(const std::function<bool()>& done,
-                       std::chrono::milliseconds limit = std::chrono::seconds(10))
-    {
+                       std::chrono::milliseconds limit = std::chrono::seconds(10)) {
         return WaitUntil(
             [&] {
                 client_->DispatchResponses();

@@ -10,16 +10,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string PatternBytes(size_t size)
-{
+std::string PatternBytes(size_t size) {
     std::string bytes(size, '\0');
-    for (size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>((i * 7 + 3) & 0xff);
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + 3) & 0xff);
     return bytes;
 }
 
-std::string Scrambled(std::string bytes)
-{
+std::string Scrambled(std::string bytes) {
     ScrambleWords(bytes.data(), static_cast<int>(std::min<size_t>(bytes.size(), 256)));
     return bytes;
 }
@@ -27,8 +24,7 @@ std::string Scrambled(std::string bytes)
 // A content server with the answers most tests need, recording what it was sent.
 class ContentServer {
 public:
-    ContentServer()
-    {
+    ContentServer() {
         auto& routes = server_.Routes();
         routes.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("hello world", "text/plain");
@@ -75,8 +71,7 @@ public:
             ++batch_.arrived;
             ++batch_.running;
             batch_.maxRunning = std::max(batch_.maxRunning, batch_.running);
-            if (req.matches[1] == "10")
-                batch_.finishedBeforeEleventh = batch_.finished;
+            if (req.matches[1] == "10") batch_.finishedBeforeEleventh = batch_.finished;
             batchChanged_.notify_all();
             batchChanged_.wait_for(lock, 5s, [this] { return batch_.arrived >= 10; });
             --batch_.running;
@@ -92,29 +87,24 @@ public:
         int finished = 0;
         int finishedBeforeEleventh = -1;
     };
-    BatchRecord Batch()
-    {
+    BatchRecord Batch() {
         std::lock_guard<std::mutex> guard(mutex_);
         return batch_;
     }
 
-    void HoldUntilStopping(CCurlHttpClient* client)
-    {
+    void HoldUntilStopping(CCurlHttpClient* client) {
         std::lock_guard<std::mutex> guard(mutex_);
         stoppingClient_ = client;
     }
-    bool SlowArrived()
-    {
+    bool SlowArrived() {
         std::lock_guard<std::mutex> guard(mutex_);
         return slowArrived_;
     }
-    bool HeldArrived()
-    {
+    bool HeldArrived() {
         std::lock_guard<std::mutex> guard(mutex_);
         return heldArrived_;
     }
-    ~ContentServer()
-    {
+    ~ContentServer() {
         Release();
         server_.Stop();
     }
@@ -123,8 +113,7 @@ public:
     std::string Url(const std::string& path) const { return server_.Url(path); }
     httplib::Server& Routes() { return server_.Routes(); }
 
-    void Release()
-    {
+    void Release() {
         {
             std::lock_guard<std::mutex> guard(mutex_);
             release_ = true;
@@ -132,15 +121,13 @@ public:
         released_.notify_all();
     }
 
-    std::vector<httplib::Request> Recorded()
-    {
+    std::vector<httplib::Request> Recorded() {
         std::lock_guard<std::mutex> guard(mutex_);
         return recorded_;
     }
 
 private:
-    void Record(const httplib::Request& req)
-    {
+    void Record(const httplib::Request& req) {
         std::lock_guard<std::mutex> guard(mutex_);
         recorded_.push_back(req);
     }
@@ -159,13 +146,11 @@ private:
 
 class ClientTest : public HttpClientTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         HttpClientTest::SetUp();
         ASSERT_TRUE(server_.Start());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         // Blocked handlers must end before the client shuts down its transfers.
         server_.Release();
         HttpClientTest::TearDown();
@@ -176,8 +161,7 @@ protected:
     TemporaryFolder folder_;
 };
 
-TEST_F(ClientTest, AnswersDescribeTheFinalResponse)
-{
+TEST_F(ClientTest, AnswersDescribeTheFinalResponse) {
     struct Case {
         const char* path;
         bool succeeded;
@@ -192,7 +176,8 @@ TEST_F(ClientTest, AnswersDescribeTheFinalResponse)
         {"/bytes/20000", true, 200, PatternBytes(20000)},
     };
     for (size_t i = 0; i < cases.size(); ++i)
-        ASSERT_EQ(client_->AddRequest(MakeGet(server_.Url(cases[i].path), int(i), &deliveries_)), 0);
+        ASSERT_EQ(client_->AddRequest(MakeGet(server_.Url(cases[i].path), int(i), &deliveries_)),
+                  0);
     StartClient();
     ASSERT_TRUE(DispatchUntil([&] { return deliveries_.Count() == cases.size(); }));
 
@@ -208,8 +193,7 @@ TEST_F(ClientTest, AnswersDescribeTheFinalResponse)
     }
 }
 
-TEST_F(ClientTest, FailuresWithoutAStatusLine)
-{
+TEST_F(ClientTest, FailuresWithoutAStatusLine) {
     // A port that was just free: nothing listens there any more.
     LoopbackHttpServer closed;
     ASSERT_TRUE(closed.Start());
@@ -239,8 +223,7 @@ TEST_F(ClientTest, FailuresWithoutAStatusLine)
 
 // A 200 status line does not make a transfer complete: what is cut off is neither
 // reported as success nor stored.
-TEST_F(ClientTest, TransferCutOffAfterTheStatusLineFails)
-{
+TEST_F(ClientTest, TransferCutOffAfterTheStatusLineFails) {
     struct Case {
         const char* name;
         bool closeConnection;  // else stall until the client's time-out
@@ -257,8 +240,7 @@ TEST_F(ClientTest, TransferCutOffAfterTheStatusLineFails)
         RawLoopbackServer raw([&](int fd, const std::string&, RawLoopbackServer& self) {
             RawLoopbackServer::SendAll(
                 fd, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(100, 'x'));
-            if (!c.closeConnection)
-                self.WaitForStop(5s);
+            if (!c.closeConnection) self.WaitForStop(5s);
         });
         ASSERT_TRUE(raw.Start());
         Deliveries deliveries;
@@ -274,8 +256,7 @@ TEST_F(ClientTest, TransferCutOffAfterTheStatusLineFails)
     }
 }
 
-TEST_F(ClientTest, SavedFilesHaveTheirHeadScrambled)
-{
+TEST_F(ClientTest, SavedFilesHaveTheirHeadScrambled) {
     struct Case {
         const char* path;
         const char* file;
@@ -313,8 +294,7 @@ TEST_F(ClientTest, SavedFilesHaveTheirHeadScrambled)
     EXPECT_NE(thousand.substr(0, 256), sent.substr(0, 256));
 }
 
-TEST_F(ClientTest, FailedAnswerLeavesTheCachedFileAlone)
-{
+TEST_F(ClientTest, FailedAnswerLeavesTheCachedFileAlone) {
     const auto target = folder_.Path() / "cached.bin";
     WriteFile(target, "old contents");
     client_->AddRequest(MakeSavingGet(server_.Url("/missing"), 1, &deliveries_, target));
@@ -327,8 +307,7 @@ TEST_F(ClientTest, FailedAnswerLeavesTheCachedFileAlone)
     EXPECT_EQ(ReadFile(target), "old contents");
 }
 
-TEST_F(ClientTest, RequestWithoutCallbackIsStillSaved)
-{
+TEST_F(ClientTest, RequestWithoutCallbackIsStillSaved) {
     const auto target = folder_.Path() / "quiet.bin";
     client_->AddRequest(MakeSavingGet(server_.Url("/hello"), 1, nullptr, target));
     StartClient();
@@ -336,10 +315,10 @@ TEST_F(ClientTest, RequestWithoutCallbackIsStillSaved)
     EXPECT_EQ(ReadFile(target), Scrambled("hello world"));
 }
 
-TEST_F(ClientTest, CallOnWorkerRunsOnTheWorkerAndNeverSaves)
-{
+TEST_F(ClientTest, CallOnWorkerRunsOnTheWorkerAndNeverSaves) {
     const auto onWorkerFile = folder_.Path() / "worker.bin";
-    CCurlHttpRequest* onWorker = MakeSavingGet(server_.Url("/hello"), 1, &deliveries_, onWorkerFile);
+    CCurlHttpRequest* onWorker =
+        MakeSavingGet(server_.Url("/hello"), 1, &deliveries_, onWorkerFile);
     onWorker->SetCallOnWorker(true);
     client_->AddRequest(onWorker);
     const auto markerFile = folder_.Path() / "marker.bin";
@@ -357,8 +336,7 @@ TEST_F(ClientTest, CallOnWorkerRunsOnTheWorkerAndNeverSaves)
     EXPECT_FALSE(std::filesystem::exists(onWorkerFile));
 }
 
-TEST_F(ClientTest, ElevenRequestsRunAsABatchOfTenThenOne)
-{
+TEST_F(ClientTest, ElevenRequestsRunAsABatchOfTenThenOne) {
     for (int i = 0; i < 11; ++i)
         client_->AddRequest(MakeGet(server_.Url("/batch/" + std::to_string(i)), i, &deliveries_));
     StartClient();
@@ -371,8 +349,7 @@ TEST_F(ClientTest, ElevenRequestsRunAsABatchOfTenThenOne)
         EXPECT_TRUE(delivery.succeeded) << delivery.tag;
 }
 
-TEST_F(ClientTest, PostSendsBodyAndHeadersOnly)
-{
+TEST_F(ClientTest, PostSendsBodyAndHeadersOnly) {
     static std::atomic<int> progressCalls{0};
     progressCalls = 0;
     CCurlHttpRequest* post = MakeRequest(kHttpPost, server_.Url("/echo"), 1, &deliveries_);
@@ -409,8 +386,7 @@ TEST_F(ClientTest, PostSendsBodyAndHeadersOnly)
     EXPECT_EQ(recorded[1].get_header_value("Connect"), "keep-alive");
 }
 
-TEST_F(ClientTest, EmptyPostSendsAnEmptyBody)
-{
+TEST_F(ClientTest, EmptyPostSendsAnEmptyBody) {
     client_->AddRequest(MakeRequest(kHttpPost, server_.Url("/echo"), 1, &deliveries_));
     StartClient();
     ASSERT_TRUE(DispatchUntil([&] { return deliveries_.Count() == 1; }));
@@ -418,8 +394,7 @@ TEST_F(ClientTest, EmptyPostSendsAnEmptyBody)
     EXPECT_EQ(deliveries_.Snapshot()[0].body, "got:");
 }
 
-TEST_F(ClientTest, EveryGetEndsWithTheKeepAliveLine)
-{
+TEST_F(ClientTest, EveryGetEndsWithTheKeepAliveLine) {
     RawLoopbackServer raw([](int fd, const std::string&, RawLoopbackServer&) {
         RawLoopbackServer::SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
     });
@@ -446,8 +421,7 @@ TEST_F(ClientTest, EveryGetEndsWithTheKeepAliveLine)
     EXPECT_NE(heads[1].find("\r\nConnect: keep-alive\r\n"), std::string::npos);
 }
 
-TEST_F(ClientTest, UnknownMethodCompletesAsFailedAndTheBatchGoesOn)
-{
+TEST_F(ClientTest, UnknownMethodCompletesAsFailedAndTheBatchGoesOn) {
     LogCapture log;
     client_->AddRequest(MakeRequest(kHttpMethodNotSet, server_.Url("/record"), 1, &deliveries_));
     client_->AddRequest(MakeRequest(7, server_.Url("/record"), 2, &deliveries_));
@@ -461,11 +435,11 @@ TEST_F(ClientTest, UnknownMethodCompletesAsFailedAndTheBatchGoesOn)
     }
     EXPECT_TRUE(got[2].succeeded);
     EXPECT_EQ(server_.Recorded().size(), 0u);
-    EXPECT_TRUE(log.Contains(u"CCurlHttpClient: unkown request type, only GET and POSt are supported"));
+    EXPECT_TRUE(
+        log.Contains(u"CCurlHttpClient: unkown request type, only GET and POSt are supported"));
 }
 
-TEST_F(ClientTest, AddRequestIsRefusedOnceShutdownBegan)
-{
+TEST_F(ClientTest, AddRequestIsRefusedOnceShutdownBegan) {
     // A callback on the worker runs while Shutdown waits for the worker.
     struct Probe {
         CCurlHttpClient* client;
@@ -479,9 +453,8 @@ TEST_F(ClientTest, AddRequestIsRefusedOnceShutdownBegan)
         auto* p = static_cast<Probe*>(data);
         CCurlHttpRequest* late = new CCurlHttpRequest();
         late->SetMethod(kHttpGet);
-        late->SetCallback(p, [](void* d, CCurlHttpResponse*) {
-            static_cast<Probe*>(d)->lateCallback = true;
-        });
+        late->SetCallback(
+            p, [](void* d, CCurlHttpResponse*) { static_cast<Probe*>(d)->lateCallback = true; });
         p->refusal = p->client->AddRequest(late);
     });
     client_->AddRequest(held);
@@ -502,8 +475,7 @@ TEST_F(ClientTest, AddRequestIsRefusedOnceShutdownBegan)
     EXPECT_TRUE(deliveries_.Snapshot()[0].succeeded);
 }
 
-TEST_F(ClientTest, ShutdownCutsShortABatchThatOutlivesItsWait)
-{
+TEST_F(ClientTest, ShutdownCutsShortABatchThatOutlivesItsWait) {
     // The server would answer /slow with 200 after five seconds; Shutdown waits 100 ms.
     client_->SetThreadWaitMs(100);
     CCurlHttpRequest* slow = MakeGet(server_.Url("/slow"), 1, &deliveries_);
@@ -523,15 +495,15 @@ TEST_F(ClientTest, ShutdownCutsShortABatchThatOutlivesItsWait)
     EXPECT_EQ(got.result, CURLE_ABORTED_BY_CALLBACK);
 }
 
-TEST_F(ClientTest, DispatchMayBeReenteredFromACallback)
-{
+TEST_F(ClientTest, DispatchMayBeReenteredFromACallback) {
     struct Reentry {
         std::string url;
         CCurlHttpClient* client;
         std::function<bool(const std::function<bool()>&)> pump;
         std::vector<int> order;
         bool innerSawC = false;
-    } reentry{server_.Url("/hello"), client_,
+    } reentry{server_.Url("/hello"),
+              client_,
               [this](const std::function<bool()>& done) { return DispatchUntil(done); },
               {},
               false};
@@ -564,8 +536,7 @@ TEST_F(ClientTest, DispatchMayBeReenteredFromACallback)
     EXPECT_TRUE(log.Contains(u"time response="));
 }
 
-TEST_F(ClientTest, LifecycleRules)
-{
+TEST_F(ClientTest, LifecycleRules) {
     EXPECT_EQ(CCurlHttpClient::GetInstance(), client_);
     // Before Start nothing is delivered.
     client_->AddRequest(MakeGet(server_.Url("/hello"), 1, &deliveries_));

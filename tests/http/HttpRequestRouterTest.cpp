@@ -20,8 +20,7 @@ struct Routed {
 
 class RouterTest : public ::testing::Test {
 protected:
-    void ConnectBothSinks()
-    {
+    void ConnectBothSinks() {
         router_.SetUpdaterSink([this](int id, bool ok, const char* body, int length) {
             routed_.push_back({"updater", id, ok, std::string(body ? body : "", length), ""});
         });
@@ -32,8 +31,7 @@ protected:
     }
 
     // A finished transfer as the client would deliver it.
-    void Deliver(int id, bool succeeded, const std::string& body)
-    {
+    void Deliver(int id, bool succeeded, const std::string& body) {
         std::unique_ptr<CCurlHttpRequest> request(router_.BuildRequest(id, "http://cdn.test/f"));
         CCurlHttpResponse response(request.get());
         response.succeeded = succeeded;
@@ -45,10 +43,10 @@ protected:
     std::vector<Routed> routed_;
 };
 
-TEST_F(RouterTest, BuildsAPlainGetCarryingTheNumber)
-{
+TEST_F(RouterTest, BuildsAPlainGetCarryingTheNumber) {
     for (int id = launcher::kRequestGameParameters; id <= launcher::kRequestNewExecutable; ++id) {
-        std::unique_ptr<CCurlHttpRequest> request(router_.BuildRequest(id, "http://game.test/a?b=1"));
+        std::unique_ptr<CCurlHttpRequest> request(
+            router_.BuildRequest(id, "http://game.test/a?b=1"));
         EXPECT_EQ(request->method, kHttpGet);
         EXPECT_EQ(request->url, "http://game.test/a?b=1");
         EXPECT_FALSE(request->callOnWorker);
@@ -62,8 +60,7 @@ TEST_F(RouterTest, BuildsAPlainGetCarryingTheNumber)
     }
 }
 
-TEST_F(RouterTest, RoutesByRequestNumber)
-{
+TEST_F(RouterTest, RoutesByRequestNumber) {
     ConnectBothSinks();
     const struct {
         int id;
@@ -72,8 +69,7 @@ TEST_F(RouterTest, RoutesByRequestNumber)
         {1, "loading"}, {2, "loading"}, {3, "loading"}, {4, "loading"},
         {5, "loading"}, {6, "updater"}, {7, "updater"}, {0, "loading"},
     };
-    for (const auto& c : cases)
-        Deliver(c.id, c.id % 2 == 0, "body" + std::to_string(c.id));
+    for (const auto& c : cases) Deliver(c.id, c.id % 2 == 0, "body" + std::to_string(c.id));
     ASSERT_EQ(routed_.size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].id);
@@ -81,12 +77,12 @@ TEST_F(RouterTest, RoutesByRequestNumber)
         EXPECT_EQ(routed_[i].id, cases[i].id);
         EXPECT_EQ(routed_[i].succeeded, cases[i].id % 2 == 0);
         EXPECT_EQ(routed_[i].body, "body" + std::to_string(cases[i].id));
-        EXPECT_EQ(routed_[i].url, std::string(routed_[i].sink == "loading" ? "http://cdn.test/f" : ""));
+        EXPECT_EQ(routed_[i].url,
+                  std::string(routed_[i].sink == "loading" ? "http://cdn.test/f" : ""));
     }
 }
 
-TEST_F(RouterTest, MissingSinksDropAnswers)
-{
+TEST_F(RouterTest, MissingSinksDropAnswers) {
     Deliver(1, true, "x");
     Deliver(6, true, "x");
     ConnectBothSinks();
@@ -101,8 +97,7 @@ TEST_F(RouterTest, MissingSinksDropAnswers)
     EXPECT_EQ(routed_.size(), 1u);
 }
 
-TEST_F(RouterTest, RequestUrlGoesThroughTheClient)
-{
+TEST_F(RouterTest, RequestUrlGoesThroughTheClient) {
     LoopbackHttpServer server;
     server.Routes().Get("/version.txt", [](const httplib::Request&, httplib::Response& res) {
         res.set_content("1.2", "text/plain");

@@ -23,8 +23,7 @@ namespace httptest {
 
 class LoopbackHttpServer {
 public:
-    LoopbackHttpServer()
-    {
+    LoopbackHttpServer() {
         // Each of the client's ten parallel connections holds a server thread while it is
         // kept alive, so the default pool (8 threads) would stall the last transfers.
         server_.new_task_queue = [] { return new httplib::ThreadPool(32); };
@@ -33,11 +32,9 @@ public:
 
     httplib::Server& Routes() { return server_; }
 
-    bool Start()
-    {
+    bool Start() {
         port_ = server_.bind_to_any_port("127.0.0.1");
-        if (port_ <= 0)
-            return false;
+        if (port_ <= 0) return false;
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!server_.is_running() && std::chrono::steady_clock::now() < deadline)
@@ -45,16 +42,14 @@ public:
         return server_.is_running();
     }
 
-    void Stop()
-    {
+    void Stop() {
         if (thread_.joinable()) {
             server_.stop();
             thread_.join();
         }
     }
 
-    std::string Url(const std::string& path) const
-    {
+    std::string Url(const std::string& path) const {
         return "http://127.0.0.1:" + std::to_string(port_) + path;
     }
 
@@ -73,11 +68,9 @@ public:
     explicit RawLoopbackServer(Handler handler) : handler_(std::move(handler)) {}
     ~RawLoopbackServer() { Stop(); }
 
-    bool Start()
-    {
+    bool Start() {
         listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (listenFd_ < 0)
-            return false;
+        if (listenFd_ < 0) return false;
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -91,66 +84,54 @@ public:
         return true;
     }
 
-    void Stop()
-    {
+    void Stop() {
         {
             std::lock_guard<std::mutex> guard(mutex_);
             stopping_ = true;
         }
         stopped_.notify_all();
-        if (thread_.joinable())
-            thread_.join();
-        if (listenFd_ >= 0)
-            ::close(listenFd_);
+        if (thread_.joinable()) thread_.join();
+        if (listenFd_ >= 0) ::close(listenFd_);
         listenFd_ = -1;
     }
 
     // For handlers that keep a connection open without answering: returns when the
     // server stops or the time is up.
-    void WaitForStop(std::chrono::milliseconds limit)
-    {
+    void WaitForStop(std::chrono::milliseconds limit) {
         std::unique_lock<std::mutex> lock(mutex_);
         stopped_.wait_for(lock, limit, [this] { return stopping_; });
     }
 
-    std::vector<std::string> Heads()
-    {
+    std::vector<std::string> Heads() {
         std::lock_guard<std::mutex> guard(mutex_);
         return heads_;
     }
 
-    std::string Url(const std::string& path) const
-    {
+    std::string Url(const std::string& path) const {
         return "http://127.0.0.1:" + std::to_string(port_) + path;
     }
 
-    static void SendAll(int fd, const std::string& data)
-    {
+    static void SendAll(int fd, const std::string& data) {
         size_t sent = 0;
         while (sent < data.size()) {
             const ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0)
-                return;
+            if (n <= 0) return;
             sent += static_cast<size_t>(n);
         }
     }
 
 private:
-    bool Stopping()
-    {
+    bool Stopping() {
         std::lock_guard<std::mutex> guard(mutex_);
         return stopping_;
     }
 
-    void Serve()
-    {
+    void Serve() {
         while (!Stopping()) {
             pollfd waiting{listenFd_, POLLIN, 0};
-            if (::poll(&waiting, 1, 20) <= 0)
-                continue;
+            if (::poll(&waiting, 1, 20) <= 0) continue;
             const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd < 0)
-                continue;
+            if (fd < 0) continue;
             const std::string head = ReadHead(fd);
             {
                 std::lock_guard<std::mutex> guard(mutex_);
@@ -161,17 +142,14 @@ private:
         }
     }
 
-    static std::string ReadHead(int fd)
-    {
+    static std::string ReadHead(int fd) {
         std::string head;
         char buffer[1024];
         while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536) {
             pollfd readable{fd, POLLIN, 0};
-            if (::poll(&readable, 1, 5000) <= 0)
-                break;
+            if (::poll(&readable, 1, 5000) <= 0) break;
             const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
-            if (n <= 0)
-                break;
+            if (n <= 0) break;
             head.append(buffer, static_cast<size_t>(n));
         }
         return head;

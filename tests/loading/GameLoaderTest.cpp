@@ -30,7 +30,8 @@ public:
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(fd, 1) == 0) {
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::listen(fd, 1) == 0) {
             socklen_t length = sizeof address;
             ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
             port = ntohs(address.sin_port);
@@ -117,7 +118,8 @@ TEST_F(GameLoaderTest, FreshCacheLoadsEverythingAndHandsOverInOrder) {
     StartLoading(content.Url("/game"));
     ASSERT_TRUE(Pump([&] { return app.enterGame; }));
 
-    EXPECT_EQ(GameTarget(), "/game?connectPort=" + std::to_string(server.boundPort) + "&clientversionz=2");
+    EXPECT_EQ(GameTarget(),
+              "/game?connectPort=" + std::to_string(server.boundPort) + "&clientversionz=2");
     EXPECT_EQ(server.boundPort, app.config.connectPort);
     std::vector<int> ids = RequestedIds();
     std::sort(ids.begin(), ids.end());
@@ -134,11 +136,11 @@ TEST_F(GameLoaderTest, FreshCacheLoadsEverythingAndHandsOverInOrder) {
     const auto stop = std::find(entries.begin(), entries.end(), "StopTimer");
     ASSERT_NE(stop, entries.end());
     const std::vector<std::string> handOver(stop, entries.end());
-    EXPECT_EQ(handOver, (std::vector<std::string>{"StopTimer", "StartProcessing",
-                                                  "LoadHashDictionary:" + cacheDir + "hashdict.txt",
-                                                  "SetLocalRoot:" + cacheDir,
-                                                  "SetResourceBase:" + content.Url("/cdn/"), "Close",
-                                                  "SetEnterGame"}));
+    EXPECT_EQ(handOver,
+              (std::vector<std::string>{
+                  "StopTimer", "StartProcessing", "LoadHashDictionary:" + cacheDir + "hashdict.txt",
+                  "SetLocalRoot:" + cacheDir, "SetResourceBase:" + content.Url("/cdn/"), "Close",
+                  "SetEnterGame"}));
     // The resource server now knows the dictionary's records.
     EXPECT_EQ(launcher::LookupHashDictionary("maps/1.cbp"), 0x04030201);
     EXPECT_TRUE(Pump([&] { return delivered[5] > 0; }));
@@ -193,7 +195,8 @@ TEST_F(GameLoaderTest, BusyPortMovesToAFreeOne) {
     StartLoading(content.Url("/game"));
     EXPECT_GT(server.boundPort, busy.port);
     ASSERT_TRUE(PumpUntilDelivered(1));
-    EXPECT_EQ(GameTarget(), "/game?connectPort=" + std::to_string(server.boundPort) + "&clientversionz=2");
+    EXPECT_EQ(GameTarget(),
+              "/game?connectPort=" + std::to_string(server.boundPort) + "&clientversionz=2");
 }
 
 TEST_F(GameLoaderTest, PortZeroIsABindFailure) {
@@ -223,7 +226,8 @@ struct ParametersCase {
     bool showsParamError;
 };
 
-class UnusableParameters : public GameLoaderTest, public ::testing::WithParamInterface<ParametersCase> {};
+class UnusableParameters : public GameLoaderTest,
+                           public ::testing::WithParamInterface<ParametersCase> {};
 
 TEST_P(UnusableParameters, StopAfterStepOne) {
     content.Set("/game", {200, GetParam().xml});
@@ -239,12 +243,15 @@ TEST_P(UnusableParameters, StopAfterStepOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Documents, UnusableParameters,
-    ::testing::Values(ParametersCase{"MissingValue", "<root><flashVars>f</flashVars><cdnUrl>http://c/</cdnUrl></root>",
-                                     true},
-                      ParametersCase{"MissingRoot",
-                                     "<game><flashVars>f</flashVars><cdnUrl>c</cdnUrl><asynUrl>n</asynUrl></game>",
-                                     false}),
-    [](const ::testing::TestParamInfo<ParametersCase>& info) { return std::string(info.param.name); });
+    ::testing::Values(
+        ParametersCase{"MissingValue",
+                       "<root><flashVars>f</flashVars><cdnUrl>http://c/</cdnUrl></root>", true},
+        ParametersCase{
+            "MissingRoot",
+            "<game><flashVars>f</flashVars><cdnUrl>c</cdnUrl><asynUrl>n</asynUrl></game>", false}),
+    [](const ::testing::TestParamInfo<ParametersCase>& info) {
+        return std::string(info.param.name);
+    });
 
 TEST_F(GameLoaderTest, HashKeyWithOneNumberStopsAfterStepTwo) {
     content.Set("/cdn/hashkey.txt", {200, "12345"});
@@ -303,7 +310,8 @@ TEST_F(GameLoaderTest, AnswersAfterTheDialogClosedAreIgnored) {
     EXPECT_EQ(view.progress, progress);
     EXPECT_FALSE(app.RequestedId(3));
     const auto requests = app.Requests();
-    EXPECT_EQ(std::count_if(requests.begin(), requests.end(), [](const auto& request) { return request.first == 2; }),
+    EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
+                            [](const auto& request) { return request.first == 2; }),
               1);
 }
 

@@ -26,7 +26,8 @@ TEST(LoadingRules, PortParametersJoinTheQuery) {
         {"http://g/play?", 9899, "http://g/play?&connectPort=9899&clientversionz=2"},
         {"", 1, "?connectPort=1&clientversionz=2"},
     };
-    for (const Case& c : cases) EXPECT_EQ(AppendPortParameters(c.address, c.port), c.expected) << c.address;
+    for (const Case& c : cases)
+        EXPECT_EQ(AppendPortParameters(c.address, c.port), c.expected) << c.address;
 }
 
 TEST(LoadingRules, StepTips) {
@@ -87,12 +88,14 @@ TEST(GameParametersDocument, Values) {
         const char* xml;
         GameParametersStatus status;
     } cases[] = {
-        {"<root><flashVars>a=1&amp;b=2</flashVars><cdnUrl>http://c/</cdnUrl><asynUrl>http://n</asynUrl></root>",
+        {"<root><flashVars>a=1&amp;b=2</flashVars><cdnUrl>http://c/</cdnUrl><asynUrl>http://n</"
+         "asynUrl></root>",
          GameParametersStatus::kOk},
         {"<?xml version=\"1.0\"?><root x=\"1\"><other/><asynUrl>n</asynUrl><cdnUrl>c</cdnUrl>"
          "<flashVars>f</flashVars></root>",
          GameParametersStatus::kOk},
-        {"<root><flashVars>f</flashVars><cdnUrl>c</cdnUrl></root>", GameParametersStatus::kMissingValue},
+        {"<root><flashVars>f</flashVars><cdnUrl>c</cdnUrl></root>",
+         GameParametersStatus::kMissingValue},
         {"<root><flashVars></flashVars><cdnUrl>c</cdnUrl><asynUrl>n</asynUrl></root>",
          GameParametersStatus::kMissingValue},
         {"<root><flashVars><b>f</b></flashVars><cdnUrl>c</cdnUrl><asynUrl>n</asynUrl></root>",
@@ -105,12 +108,16 @@ TEST(GameParametersDocument, Values) {
     for (const Case& c : cases) {
         GameParameters parameters;
         const std::string xml = c.xml;
-        EXPECT_EQ(ParseGameParameters(xml.data(), static_cast<int>(xml.size()), parameters), c.status) << c.xml;
+        EXPECT_EQ(ParseGameParameters(xml.data(), static_cast<int>(xml.size()), parameters),
+                  c.status)
+            << c.xml;
     }
     const std::string xml =
-        "<root><flashVars>a=1&amp;b=2</flashVars><cdnUrl>http://c/</cdnUrl><asynUrl>http://n</asynUrl></root>";
+        "<root><flashVars>a=1&amp;b=2</flashVars><cdnUrl>http://c/</cdnUrl><asynUrl>http://n</"
+        "asynUrl></root>";
     GameParameters parameters;
-    ASSERT_EQ(ParseGameParameters(xml.data(), static_cast<int>(xml.size()), parameters), GameParametersStatus::kOk);
+    ASSERT_EQ(ParseGameParameters(xml.data(), static_cast<int>(xml.size()), parameters),
+              GameParametersStatus::kOk);
     EXPECT_EQ(parameters.flashVars, "a=1&b=2");
     EXPECT_EQ(parameters.cdnUrl, "http://c/");
     EXPECT_EQ(parameters.asynUrl, "http://n");
@@ -118,7 +125,8 @@ TEST(GameParametersDocument, Values) {
 
 std::vector<std::uint8_t> Zip(const std::vector<std::pair<std::string, std::string>>& entries) {
     MemoryZipWriter writer;
-    for (const auto& [name, content] : entries) EXPECT_TRUE(writer.Add(name, content.data(), content.size()));
+    for (const auto& [name, content] : entries)
+        EXPECT_TRUE(writer.Add(name, content.data(), content.size()));
     EXPECT_TRUE(writer.Finish());
     return writer.Bytes();
 }
@@ -126,7 +134,8 @@ std::vector<std::uint8_t> Zip(const std::vector<std::pair<std::string, std::stri
 TEST(DictionaryArchiveEntry, FoundWithoutRegardToCase) {
     const auto zip = Zip({{"readme", "x"}, {"HashDict.TXT", "records"}});
     std::vector<std::uint8_t> content;
-    ASSERT_EQ(ExtractDictionaryEntry(zip.data(), zip.size(), "hashdict.txt", content), DictionaryArchiveStatus::kOk);
+    ASSERT_EQ(ExtractDictionaryEntry(zip.data(), zip.size(), "hashdict.txt", content),
+              DictionaryArchiveStatus::kOk);
     EXPECT_EQ(std::string(content.begin(), content.end()), "records");
 }
 
@@ -137,7 +146,8 @@ TEST(DictionaryArchiveEntry, Failures) {
     std::vector<std::uint8_t> content;
     EXPECT_EQ(ExtractDictionaryEntry(notZip.data(), notZip.size(), "hashdict.txt", content),
               DictionaryArchiveStatus::kNotZip);
-    EXPECT_EQ(ExtractDictionaryEntry(nullptr, 0, "hashdict.txt", content), DictionaryArchiveStatus::kNotZip);
+    EXPECT_EQ(ExtractDictionaryEntry(nullptr, 0, "hashdict.txt", content),
+              DictionaryArchiveStatus::kNotZip);
     EXPECT_EQ(ExtractDictionaryEntry(other.data(), other.size(), "hashdict.txt", content),
               DictionaryArchiveStatus::kEntryNotFound);
     EXPECT_EQ(ExtractDictionaryEntry(empty.data(), empty.size(), "hashdict.txt", content),

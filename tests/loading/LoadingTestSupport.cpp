@@ -120,15 +120,18 @@ std::vector<std::string> ContentServer::Targets() const {
 }
 
 std::string ContentServer::GameXml(const std::string& cdnUrl) const {
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n  <flashVars>user=7&amp;zone=2</flashVars>\n"
-           "  <cdnUrl>" + cdnUrl + "</cdnUrl>\n  <asynUrl>" + Url("/notify?game=1") +
-           "</asynUrl>\n</root>\n";
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n  "
+           "<flashVars>user=7&amp;zone=2</flashVars>\n"
+           "  <cdnUrl>" +
+           cdnUrl + "</cdnUrl>\n  <asynUrl>" + Url("/notify?game=1") + "</asynUrl>\n</root>\n";
 }
 
-void ContentServer::ServeGame(const std::string& cdnUrl, const std::string& frame, const std::string& dictionary) {
+void ContentServer::ServeGame(const std::string& cdnUrl, const std::string& frame,
+                              const std::string& dictionary) {
     Set("/game", {200, GameXml(cdnUrl)});
     Set("/notify", {200, "ok"});
-    Set("/cdn/hashkey.txt", {200, std::to_string(Crc32(frame)) + " " + std::to_string(Crc32(dictionary))});
+    Set("/cdn/hashkey.txt",
+        {200, std::to_string(Crc32(frame)) + " " + std::to_string(Crc32(dictionary))});
     Set("/cdn/hashdict.zip", {200, ZipOf("hashdict.txt", dictionary)});
     Set("/cdn/GameFrame.dat", {200, frame});
 }

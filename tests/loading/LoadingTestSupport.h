@@ -41,7 +41,8 @@ bool StartProcessServices();
 void StopProcessServices();
 
 // Polls until done() or the time-out; false on time-out.
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+bool WaitFor(const std::function<bool()>& done,
+             std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 class ContentServer {
 public:
@@ -62,7 +63,8 @@ public:
 
     // The usual game: /game gives parameters pointing at /cdn, whose files are current
     // for frame and dictionary.
-    void ServeGame(const std::string& cdnUrl, const std::string& frame, const std::string& dictionary);
+    void ServeGame(const std::string& cdnUrl, const std::string& frame,
+                   const std::string& dictionary);
     std::string GameXml(const std::string& cdnUrl) const;
 
 private:
@@ -116,7 +118,9 @@ public:
     std::u16string MessageCaption() const override { return u"Launcher"; }
 
     // Where the router delivers answers 1 to 5.
-    void SetLoadingSink(launcher::HttpRequestRouter::LoadingSink sink) { router.SetLoadingSink(std::move(sink)); }
+    void SetLoadingSink(launcher::HttpRequestRouter::LoadingSink sink) {
+        router.SetLoadingSink(std::move(sink));
+    }
     std::vector<std::pair<int, std::string>> Requests() const;
     bool RequestedId(int id) const;
 

@@ -59,7 +59,8 @@ bool WriteSkinnedExecutable(const std::string& path) {
     std::ifstream image("/bin/true", std::ios::binary);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << image.rdbuf();
-    out.write(reinterpret_cast<const char*>(zip.Bytes().data()), static_cast<std::streamsize>(zip.Bytes().size()));
+    out.write(reinterpret_cast<const char*>(zip.Bytes().data()),
+              static_cast<std::streamsize>(zip.Bytes().size()));
     return static_cast<bool>(out);
 }
 
@@ -78,7 +79,8 @@ protected:
         app.config.gamePics[16] = {68, 80, 500, 98, 0, 0};
         app.config.gamePics[17] = {166, 14, 2, 14, 0, 0};
         app.config.gamePics[18] = {540, 10, 0, 0, 0, 7};
-        app.config.connectPort = 20000 + static_cast<int>(QCoreApplication::applicationPid() % 20000);
+        app.config.connectPort =
+            20000 + static_cast<int>(QCoreApplication::applicationPid() % 20000);
         app.SetLoadingSink([this](int id, bool ok, const char* body, int length, const char* url) {
             dialog.OnHttpResult(id, ok, body, length, url);
         });
@@ -148,14 +150,16 @@ TEST_F(UpdateDlgTest, LeftDragMovesTheWindowRightButtonDoesNothing) {
     QTest::mouseRelease(&dialog, Qt::RightButton, {}, grip + QPoint(30, 0));
     EXPECT_TRUE(dialog.isVisible());
 
-    QMouseEvent press(QEvent::MouseButtonPress, grip, dialog.mapToGlobal(grip), Qt::LeftButton, Qt::LeftButton, {});
+    QMouseEvent press(QEvent::MouseButtonPress, grip, dialog.mapToGlobal(grip), Qt::LeftButton,
+                      Qt::LeftButton, {});
     QApplication::sendEvent(&dialog, &press);
     const QPoint moved = grip + QPoint(25, 15);
-    QMouseEvent move(QEvent::MouseMove, moved, dialog.mapToGlobal(moved), Qt::NoButton, Qt::LeftButton, {});
+    QMouseEvent move(QEvent::MouseMove, moved, dialog.mapToGlobal(moved), Qt::NoButton,
+                     Qt::LeftButton, {});
     QApplication::sendEvent(&dialog, &move);
     EXPECT_EQ(dialog.pos(), start + QPoint(25, 15));
-    QMouseEvent release(QEvent::MouseButtonRelease, moved, dialog.mapToGlobal(moved), Qt::LeftButton, Qt::NoButton,
-                        {});
+    QMouseEvent release(QEvent::MouseButtonRelease, moved, dialog.mapToGlobal(moved),
+                        Qt::LeftButton, Qt::NoButton, {});
     QApplication::sendEvent(&dialog, &release);
 }
 

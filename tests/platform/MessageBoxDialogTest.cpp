@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include <QAbstractButton>
-#include <QPushButton>
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -20,7 +20,8 @@
 namespace launcher {
 namespace {
 
-constexpr unsigned kCloseQuestion = 12545;  // the launcher's close question: OK/Cancel, Cancel default
+constexpr unsigned kCloseQuestion =
+    12545;  // the launcher's close question: OK/Cancel, Cancel default
 
 TEST(MessageBoxFlags, MapToButtonsDefaultIconAndAnswers) {
     const struct {
@@ -32,12 +33,15 @@ TEST(MessageBoxFlags, MapToButtonsDefaultIconAndAnswers) {
     } cases[] = {
         {kMbOk, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::NoIcon, kIdOk},
         {kMbOk | kMbIconError, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Critical, kIdOk},
-        {kMbOkCancel, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, QMessageBox::NoIcon, kIdCancel},
-        {kMbOkCancel | kMbDefButton2 | kMbIconQuestion, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel,
-         QMessageBox::Question, kIdCancel},
-        {kCloseQuestion, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, QMessageBox::NoIcon, kIdCancel},
+        {kMbOkCancel, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, QMessageBox::NoIcon,
+         kIdCancel},
+        {kMbOkCancel | kMbDefButton2 | kMbIconQuestion, QMessageBox::Ok | QMessageBox::Cancel,
+         QMessageBox::Cancel, QMessageBox::Question, kIdCancel},
+        {kCloseQuestion, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel,
+         QMessageBox::NoIcon, kIdCancel},
         {kMbIconWarning, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Warning, kIdOk},
-        {kMbIconInformation | kMbDefButton2, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Information, kIdOk},
+        {kMbIconInformation | kMbDefButton2, QMessageBox::Ok, QMessageBox::Ok,
+         QMessageBox::Information, kIdOk},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.flags);
@@ -55,7 +59,8 @@ TEST(MessageBoxDialog, ShowsTheExactCaptionAndText) {
     EXPECT_EQ(box->windowTitle(), QStringLiteral("启动失败"));
     EXPECT_EQ(box->text(), QStringLiteral("确定要退出吗？\n第二行"));
     EXPECT_EQ(box->standardButtons(), QMessageBox::Ok | QMessageBox::Cancel);
-    EXPECT_EQ(static_cast<QAbstractButton*>(box->defaultButton()), box->button(QMessageBox::Cancel));
+    EXPECT_EQ(static_cast<QAbstractButton*>(box->defaultButton()),
+              box->button(QMessageBox::Cancel));
     EXPECT_EQ(box->escapeButton(), box->button(QMessageBox::Cancel));
 }
 
@@ -96,8 +101,8 @@ TEST(MessageBoxDialog, PersonAnswersThroughTheDialog) {
 }
 
 TEST(MessageBoxDialog, AutomationAnswersOkAndLogsCaptionAndText) {
-    const std::filesystem::path log =
-        std::filesystem::temp_directory_path() / ("launcher-box-" + std::to_string(::getpid()) + ".log");
+    const std::filesystem::path log = std::filesystem::temp_directory_path() /
+                                      ("launcher-box-" + std::to_string(::getpid()) + ".log");
     std::filesystem::remove(log);
     qputenv("LAUNCHER_LOG", QByteArray::fromStdString(log.string()));
     qputenv("LAUNCHER_AUTOMATION", "1");

@@ -61,7 +61,9 @@ TEST_F(ProcessStartTest, ShellScriptRunsDetachedAtIdlePriority) {
     const std::filesystem::path out = folder / "out";
     const int ownNice = getpriority(PRIO_PROCESS, 0);
     int pid = 0;
-    ASSERT_EQ(StartDetachedProcess("/bin/sh", {WriteScript().string(), out.string()}, ProcessPriority::Idle, &pid), 0);
+    ASSERT_EQ(StartDetachedProcess("/bin/sh", {WriteScript().string(), out.string()},
+                                   ProcessPriority::Idle, &pid),
+              0);
     const auto fields = WaitForStat(out);
     ASSERT_GT(fields.size(), kNiceField) << "the script wrote nothing";
     EXPECT_EQ(fields[kSessionField], std::to_string(pid)) << "not the leader of a new session";
@@ -72,7 +74,9 @@ TEST_F(ProcessStartTest, ShellScriptRunsDetachedAtIdlePriority) {
 
 TEST_F(ProcessStartTest, NormalPriorityKeepsTheLaunchersNice) {
     const std::filesystem::path out = folder / "out";
-    ASSERT_EQ(StartDetachedProcess("/bin/sh", {WriteScript().string(), out.string()}, ProcessPriority::Normal), 0);
+    ASSERT_EQ(StartDetachedProcess("/bin/sh", {WriteScript().string(), out.string()},
+                                   ProcessPriority::Normal),
+              0);
     const auto fields = WaitForStat(out);
     ASSERT_GT(fields.size(), kNiceField);
     EXPECT_EQ(fields[kNiceField], std::to_string(getpriority(PRIO_PROCESS, 0)));

@@ -10,11 +10,14 @@ namespace {
 
 TEST(TrayIcon, ActivationsMapToTheWindowsMouseMessages) {
     const std::pair<QSystemTrayIcon::ActivationReason, TrayMouseMessage> cases[] = {
-        {QSystemTrayIcon::Trigger, kTrayLeftButtonUp},   {QSystemTrayIcon::DoubleClick, kTrayLeftDoubleClick},
-        {QSystemTrayIcon::Context, kTrayRightButtonUp}, {QSystemTrayIcon::MiddleClick, kTrayMiddleButtonUp},
+        {QSystemTrayIcon::Trigger, kTrayLeftButtonUp},
+        {QSystemTrayIcon::DoubleClick, kTrayLeftDoubleClick},
+        {QSystemTrayIcon::Context, kTrayRightButtonUp},
+        {QSystemTrayIcon::MiddleClick, kTrayMiddleButtonUp},
         {QSystemTrayIcon::Unknown, kTrayOther},
     };
-    for (const auto& [reason, message] : cases) EXPECT_EQ(TrayMouseMessageFor(reason), message) << reason;
+    for (const auto& [reason, message] : cases)
+        EXPECT_EQ(TrayMouseMessageFor(reason), message) << reason;
 }
 
 TEST(TrayIcon, TipKeepsAtMost127Units) {

@@ -27,7 +27,8 @@ std::int32_t Crc(const std::string& bytes) {
 
 launcher::HashDictionaryMap ParseDictionary(const std::string& bytes) {
     launcher::HashDictionaryMap map;
-    launcher::ParseHashDictionary(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), map);
+    launcher::ParseHashDictionary(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
+                                  map);
     return map;
 }
 
@@ -37,15 +38,18 @@ std::pair<std::uint32_t, std::uint32_t> ParseHashKey(const std::string& text) {
     const auto space = text.find(' ');
     EXPECT_NE(space, std::string::npos) << text;
     const auto frame = static_cast<std::uint32_t>(std::strtoll(text.c_str(), nullptr, 10));
-    const auto dictionary = static_cast<std::uint32_t>(std::strtoull(text.c_str() + space + 1, nullptr, 10));
+    const auto dictionary =
+        static_cast<std::uint32_t>(std::strtoull(text.c_str() + space + 1, nullptr, 10));
     return {frame, dictionary};
 }
 
 class DictCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        files_ = {{"a.swf", RandomBytes(3000, 1)},      {"ui/skin.png", RandomBytes(700, 2)},
-                  {"ui/deep/map.dat", RandomBytes(5, 3)}, {"empty.txt", ""},
+        files_ = {{"a.swf", RandomBytes(3000, 1)},
+                  {"ui/skin.png", RandomBytes(700, 2)},
+                  {"ui/deep/map.dat", RandomBytes(5, 3)},
+                  {"empty.txt", ""},
                   {"data.v2/readme", RandomBytes(9, 4)}};
         for (const auto& [name, bytes] : files_) WriteWholeFile(content_.path() / name, bytes);
         frame_ = RandomBytes(2048, 5);
@@ -66,14 +70,18 @@ protected:
 };
 
 TEST_F(DictCommandTest, WritesDictionaryZipAndHashKeyTheLauncherAccepts) {
-    const auto result = Tool({content_.path(), "-o", out_.path(), "--frame", other_ / "GameFrame.dat"});
+    const auto result =
+        Tool({content_.path(), "-o", out_.path(), "--frame", other_ / "GameFrame.dat"});
     ASSERT_EQ(result.exitCode, 0) << result.output;
 
     const std::string dictionary = ReadWholeFile(out_ / "hashdict.txt");
     const auto map = ParseDictionary(dictionary);
     const std::map<std::string, std::int32_t> expected = {
-        {"a.swf", Crc(files_["a.swf"])},  {"ui/skin.png", 700},   {"ui/deep/map.dat", Crc(files_["ui/deep/map.dat"])},
-        {"empty.txt", 0},                 {"data.v2/readme", 9},  // extension "v2/readme" is not listed
+        {"a.swf", Crc(files_["a.swf"])},
+        {"ui/skin.png", 700},
+        {"ui/deep/map.dat", Crc(files_["ui/deep/map.dat"])},
+        {"empty.txt", 0},
+        {"data.v2/readme", 9},  // extension "v2/readme" is not listed
     };
     const std::map<std::string, std::int32_t> written(map.begin(), map.end());
     EXPECT_EQ(written, expected);
@@ -100,13 +108,14 @@ TEST_F(DictCommandTest, WritesDictionaryZipAndHashKeyTheLauncherAccepts) {
     std::string cached = files_["a.swf"];
     ScrambleWords(cached.data(), 256);
     WriteWholeFile(cache.path() / "a.swf", cached);
-    EXPECT_TRUE(ComputeCheckValue(cache / "a.swf", nullptr, 0, true) == static_cast<std::uint32_t>(map.at("a.swf")));
+    EXPECT_TRUE(ComputeCheckValue(cache / "a.swf", nullptr, 0, true) ==
+                static_cast<std::uint32_t>(map.at("a.swf")));
 }
 
 TEST_F(DictCommandTest, SuffixListAndNamesAreOptions) {
     const auto result = Tool({content_.path(), "-o", out_.path(), "--suffix", "png", "--frame",
-                              other_ / "GameFrame.dat", "--frame-name", "movie.bin", "--dict-name", "dict.bin",
-                              "--zip-name", "dict.zip", "--key-name", "key.txt"});
+                              other_ / "GameFrame.dat", "--frame-name", "movie.bin", "--dict-name",
+                              "dict.bin", "--zip-name", "dict.zip", "--key-name", "key.txt"});
     ASSERT_EQ(result.exitCode, 0) << result.output;
     const auto map = ParseDictionary(ReadWholeFile(out_ / "dict.bin"));
     EXPECT_EQ(map.at("a.swf"), 3000);
@@ -121,7 +130,8 @@ TEST_F(DictCommandTest, SuffixListAndNamesAreOptions) {
 TEST_F(DictCommandTest, OutputInsideTheContentIsLeftOutOfTheDictionary) {
     const std::string out = content_ / "published";
     for (int run = 0; run < 2; ++run) {
-        ASSERT_EQ(Tool({content_.path(), "-o", out, "--frame", other_ / "GameFrame.dat"}).exitCode, 0);
+        ASSERT_EQ(Tool({content_.path(), "-o", out, "--frame", other_ / "GameFrame.dat"}).exitCode,
+                  0);
     }
     const auto map = ParseDictionary(ReadWholeFile(fs::path(out) / "hashdict.txt"));
     EXPECT_EQ(map.size(), files_.size());

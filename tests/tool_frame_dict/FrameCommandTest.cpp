@@ -35,7 +35,9 @@ TEST_F(FrameCommandTest, EncryptThenDecryptGivesTheMovieBack) {
         SCOPED_TRACE(std::to_string(size) + " " + key);
         const std::string movie = RandomBytes(size, static_cast<unsigned>(size));
         WriteWholeFile(folder_ / "movie.swf", movie);
-        ASSERT_EQ(Tool({"encrypt", "--key", key, folder_ / "movie.swf", folder_ / "GameFrame.dat"}).exitCode, 0);
+        ASSERT_EQ(Tool({"encrypt", "--key", key, folder_ / "movie.swf", folder_ / "GameFrame.dat"})
+                      .exitCode,
+                  0);
         const std::string frame = ReadWholeFile(folder_ / "GameFrame.dat");
         ASSERT_EQ(frame.size(), movie.size());
         if (size >= 16) {
@@ -43,10 +45,13 @@ TEST_F(FrameCommandTest, EncryptThenDecryptGivesTheMovieBack) {
         }
         // What the game window does with the downloaded file.
         std::string decrypted(frame.size(), '\0');
-        ASSERT_EQ(DecryptGameFrame(frame.data(), static_cast<int>(frame.size()), key.c_str(), decrypted.data()),
+        ASSERT_EQ(DecryptGameFrame(frame.data(), static_cast<int>(frame.size()), key.c_str(),
+                                   decrypted.data()),
                   static_cast<int>(size));
         EXPECT_TRUE(decrypted == movie);
-        ASSERT_EQ(Tool({"decrypt", "--key", key, folder_ / "GameFrame.dat", folder_ / "back.swf"}).exitCode, 0);
+        ASSERT_EQ(Tool({"decrypt", "--key", key, folder_ / "GameFrame.dat", folder_ / "back.swf"})
+                      .exitCode,
+                  0);
         EXPECT_TRUE(ReadWholeFile(folder_ / "back.swf") == movie);
     }
 }
@@ -55,8 +60,14 @@ TEST_F(FrameCommandTest, KeyFromAFileWithAFinalLineBreak) {
     const std::string movie = RandomBytes(4096, 1);
     WriteWholeFile(folder_ / "movie.swf", movie);
     WriteWholeFile(folder_ / "key.txt", "PlumTreeOrchard7\n");
-    ASSERT_EQ(Tool({"encrypt", "--key-file", folder_ / "key.txt", folder_ / "movie.swf", folder_ / "a.dat"}).exitCode, 0);
-    ASSERT_EQ(Tool({"encrypt", "--key", "PlumTreeOrchard7", folder_ / "movie.swf", folder_ / "b.dat"}).exitCode, 0);
+    ASSERT_EQ(Tool({"encrypt", "--key-file", folder_ / "key.txt", folder_ / "movie.swf",
+                    folder_ / "a.dat"})
+                  .exitCode,
+              0);
+    ASSERT_EQ(
+        Tool({"encrypt", "--key", "PlumTreeOrchard7", folder_ / "movie.swf", folder_ / "b.dat"})
+            .exitCode,
+        0);
     EXPECT_EQ(ReadWholeFile(folder_ / "a.dat"), ReadWholeFile(folder_ / "b.dat"));
 }
 
@@ -88,7 +99,8 @@ TEST_F(FrameCommandTest, BadArgumentsFailWithoutOutput) {
         EXPECT_FALSE(std::filesystem::exists(out));
     }
     std::size_t entries = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder_.path())) ++entries;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder_.path()))
+        ++entries;
     EXPECT_EQ(entries, 1u);
 }
 

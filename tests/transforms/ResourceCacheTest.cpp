@@ -41,16 +41,18 @@ TEST_F(CheckValueTest, ListedBySubstringOfTheSuffixText) {
         bool listed;
     };
     const Case cases[] = {
-        {"a.swf", true},         {"dir/b.dat", true},   {"c.png", false},  {"noext", false},
-        {"d.wf", true},          {"e.", true},          {"f.SWF", false},  {"g.tar.zip", true},
-        {"dir.d/noext", false},  {"h.swf.png", false},
+        {"a.swf", true},        {"dir/b.dat", true},  {"c.png", false}, {"noext", false},
+        {"d.wf", true},         {"e.", true},         {"f.SWF", false}, {"g.tar.zip", true},
+        {"dir.d/noext", false}, {"h.swf.png", false},
     };
     for (const auto& c : cases) EXPECT_EQ(IsCachedSuffix(c.path), c.listed) << c.path;
 }
 
 TEST_F(CheckValueTest, NonAsciiSuffixesMatch) {
     SetCachedSuffixes(u"dat,\u00fcb,\U0001F600");
-    EXPECT_TRUE(IsCachedSuffix("a.\xc3\xbc" "b"));
+    EXPECT_TRUE(
+        IsCachedSuffix("a.\xc3\xbc"
+                       "b"));
     EXPECT_TRUE(IsCachedSuffix("a.\xF0\x9F\x98\x80"));
     EXPECT_FALSE(IsCachedSuffix("a.swf"));
 }
@@ -84,11 +86,13 @@ TEST_F(CheckValueTest, FromFilesWithAndWithoutDescramble) {
 
 TEST_F(CheckValueTest, UnreadableFileMatchesNoValue) {
     fs::create_directories(folder_.path() / "dir.swf");
-    for (const std::string& path : {folder_ / "missing.swf", folder_ / "missing.png", folder_ / "dir.swf"}) {
+    for (const std::string& path :
+         {folder_ / "missing.swf", folder_ / "missing.png", folder_ / "dir.swf"}) {
         SCOPED_TRACE(path);
         const auto value = ComputeCheckValue(path, nullptr, 0, true);
         EXPECT_FALSE(value.has_value());
-        for (std::uint32_t dictionaryValue : {0u, 1u, 0xFFFFFFFFu}) EXPECT_FALSE(value == dictionaryValue);
+        for (std::uint32_t dictionaryValue : {0u, 1u, 0xFFFFFFFFu})
+            EXPECT_FALSE(value == dictionaryValue);
     }
 }
 
@@ -103,7 +107,8 @@ TEST(SaveFile, CreatesAndReplacesWholeFilesWithoutLeftovers) {
     ASSERT_TRUE(SaveFile(folder / "empty.dat", nullptr, 0));
     EXPECT_EQ(fs::file_size(folder / "empty.dat"), 0u);
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder.path())) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"empty.dat", "hashdict.txt"}));
 }
@@ -116,7 +121,8 @@ TEST(SaveFile, FailsForImpossiblePathsAndLeavesNothing) {
     EXPECT_FALSE(SaveFile("", "x", 1));
     EXPECT_FALSE(SaveFile(folder / "null.dat", nullptr, 1));
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder.path())) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+        names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, (std::vector<std::string>{"taken"}));
     EXPECT_TRUE(fs::is_directory(folder.path() / "taken"));
 }

@@ -13,7 +13,8 @@ using testsupport::RandomBytes;
 
 std::string FromHex(const std::string& hex) {
     std::string bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
     return bytes;
 }
 
@@ -29,7 +30,8 @@ std::string ToHex(const std::string& bytes) {
 
 // Independent of the code under test: word i of the buffer, read little-endian byte by
 // byte, XORed with table[i % 4]; the tail after the last whole word untouched.
-std::string XorTable(std::string bytes, const std::array<std::uint32_t, 4>& table, std::size_t length) {
+std::string XorTable(std::string bytes, const std::array<std::uint32_t, 4>& table,
+                     std::size_t length) {
     for (std::size_t i = 0; i < length / 4; ++i) {
         for (int b = 0; b < 4; ++b) {
             bytes[i * 4 + b] = static_cast<char>(static_cast<unsigned char>(bytes[i * 4 + b]) ^
@@ -41,14 +43,16 @@ std::string XorTable(std::string bytes, const std::array<std::uint32_t, 4>& tabl
 
 std::string Decrypt(const std::string& input, const std::string& keyText) {
     std::string output(input.size(), '\0');
-    EXPECT_EQ(DecryptGameFrame(input.data(), static_cast<int>(input.size()), keyText.c_str(), output.data()),
+    EXPECT_EQ(DecryptGameFrame(input.data(), static_cast<int>(input.size()), keyText.c_str(),
+                               output.data()),
               static_cast<int>(input.size()));
     return output;
 }
 
 std::string Encrypt(const std::string& input, const std::string& keyText) {
     std::string output(input.size(), '\0');
-    EXPECT_EQ(EncryptGameFrame(input.data(), static_cast<int>(input.size()), keyText.c_str(), output.data()),
+    EXPECT_EQ(EncryptGameFrame(input.data(), static_cast<int>(input.size()), keyText.c_str(),
+                               output.data()),
               static_cast<int>(input.size()));
     return output;
 }
@@ -64,7 +68,8 @@ struct AesVector {
 constexpr AesVector kFips197[] = {
     {"000102030405060708090a0b0c0d0e0f", "69c4e0d86a7b0430d8cdb78070b4c55a"},
     {"000102030405060708090a0b0c0d0e0f1011121314151617", "dda97ca4864cdfe06eaf70a0ec0d7191"},
-    {"000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f", "8ea2b7ca516745bfeafc49904b496089"},
+    {"000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f",
+     "8ea2b7ca516745bfeafc49904b496089"},
 };
 
 TEST(GameFrameCipher, MatchesFips197Vectors) {
@@ -74,10 +79,12 @@ TEST(GameFrameCipher, MatchesFips197Vectors) {
         const std::string key = FromHex(vector.key);
         const std::string cipher = FromHex(vector.cipher);
         std::string output(16, '\0');
-        ASSERT_EQ(DecryptGameFrameWithKey(cipher.data(), 16, key.data(), key.size(), output.data()), 16);
+        ASSERT_EQ(DecryptGameFrameWithKey(cipher.data(), 16, key.data(), key.size(), output.data()),
+                  16);
         EXPECT_EQ(ToHex(output), ToHex(XorTable(plain, kFrameMask, 16)));
         const std::string masked = XorTable(plain, kFrameMask, 16);
-        ASSERT_EQ(EncryptGameFrameWithKey(masked.data(), 16, key.data(), key.size(), output.data()), 16);
+        ASSERT_EQ(EncryptGameFrameWithKey(masked.data(), 16, key.data(), key.size(), output.data()),
+                  16);
         EXPECT_EQ(ToHex(output), vector.cipher);
     }
 }
@@ -96,9 +103,10 @@ TEST(GameFrameCipher, AgreesWithOpensslCommandLine) {
         SCOPED_TRACE(c.cipherName);
         ASSERT_EQ(std::strlen(c.keyText) % 8, 0u);
         testsupport::WriteWholeFile(folder / "masked", XorTable(plain, kFrameMask, plain.size()));
-        const auto run = testsupport::RunProcess({"openssl", "enc", c.cipherName, "-nopad", "-K", ToHex(c.keyText),
-                                                  "-in", folder / "masked", "-out", folder / "cipher"},
-                                                 folder.path());
+        const auto run = testsupport::RunProcess(
+            {"openssl", "enc", c.cipherName, "-nopad", "-K", ToHex(c.keyText), "-in",
+             folder / "masked", "-out", folder / "cipher"},
+            folder.path());
         ASSERT_EQ(run.exitCode, 0) << run.output;
         const std::string cipher = testsupport::ReadWholeFile(folder / "cipher");
         ASSERT_EQ(cipher.size(), plain.size());
@@ -133,7 +141,8 @@ TEST(GameFrameCipher, BlocksAreIndependent) {
 
 TEST(GameFrameCipher, RoundTripsEveryKeySizeAndOddLength) {
     const std::string plain = RandomBytes(100003, 5);
-    for (const std::string& key : {std::string(16, 'k'), std::string(24, 'l'), std::string(32, 'm')}) {
+    for (const std::string& key :
+         {std::string(16, 'k'), std::string(24, 'l'), std::string(32, 'm')}) {
         SCOPED_TRACE(key.size());
         const std::string cipher = Encrypt(plain, key);
         EXPECT_NE(cipher, plain);
@@ -176,7 +185,8 @@ TEST(ScrambleWords, ChangesOnlyWholeWords) {
         int length;
         int words;
     };
-    for (const Case c : {Case{0, 0}, Case{3, 0}, Case{4, 1}, Case{10, 2}, Case{256, 64}, Case{1000, 250}}) {
+    for (const Case c :
+         {Case{0, 0}, Case{3, 0}, Case{4, 1}, Case{10, 2}, Case{256, 64}, Case{1000, 250}}) {
         SCOPED_TRACE(c.length);
         const std::string original = RandomBytes(static_cast<std::size_t>(c.length) + 8, 9);
         std::string buffer = original;

@@ -22,7 +22,8 @@ namespace testsupport {
 class TempFolder {
 public:
     TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "xform-test-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "xform-test-XXXXXX").string();
         if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
     }
     ~TempFolder() {
@@ -57,18 +58,20 @@ inline std::string RandomBytes(std::size_t size, unsigned seed) {
 }
 
 struct ProcessResult {
-    int exitCode = -1;  // -1 when the process could not start or did not exit normally
+    int exitCode = -1;   // -1 when the process could not start or did not exit normally
     std::string output;  // stdout and stderr together
 };
 
 // Runs argv[0] (looked up in PATH) with the arguments, capturing its output in a file
 // of the given folder.
-inline ProcessResult RunProcess(const std::vector<std::string>& argv, const std::filesystem::path& scratch) {
+inline ProcessResult RunProcess(const std::vector<std::string>& argv,
+                                const std::filesystem::path& scratch) {
     ProcessResult result;
     const std::string outputPath = (scratch / ".process-output").string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     std::vector<char*> args;

@@ -28,17 +28,23 @@ QImage Background() {
 
 // Buttons only: web link (1), nothing (0), minimise (3), close (4), nothing (5 type 5).
 std::map<std::string, QByteArray> ButtonSkin(std::vector<std::string> extra = {}) {
-    std::vector<std::string> global = {"title=Demo", "version=1.2", "closeMsg=Really quit?",
-                                       "notityTitle=Demo waits here", "notifyCloseTitle=Quit demo",
-                                       "gameheader=client://loadgame|", "logintexts=Loading...",
-                                       "loginTextX=20", "loginTextY=100"};
+    std::vector<std::string> global = {"title=Demo",
+                                       "version=1.2",
+                                       "closeMsg=Really quit?",
+                                       "notityTitle=Demo waits here",
+                                       "notifyCloseTitle=Quit demo",
+                                       "gameheader=client://loadgame|",
+                                       "logintexts=Loading...",
+                                       "loginTextX=20",
+                                       "loginTextY=100"};
     global.insert(global.end(), extra.begin(), extra.end());
     return {
-        {"config/cg.txt", MakeConfigText(global, {{1, 300, 10, 0, 0, "http://127.0.0.1:9/a?x=1;y=2"},
-                                                  {0, 0, 0, 0, 0, ""},
-                                                  {2, 340, 10, 0, 0, ""},
-                                                  {3, 370, 10, 0, 0, ""},
-                                                  {5, 0, 0, 0, 0, ""}})},
+        {"config/cg.txt",
+         MakeConfigText(global, {{1, 300, 10, 0, 0, "http://127.0.0.1:9/a?x=1;y=2"},
+                                 {0, 0, 0, 0, 0, ""},
+                                 {2, 340, 10, 0, 0, ""},
+                                 {3, 370, 10, 0, 0, ""},
+                                 {5, 0, 0, 0, 0, ""}})},
         {"config/1_n.png", PngBytes(Solid(30, 20, kWebNormal))},
         {"config/1_d.png", PngBytes(Solid(30, 20, Qt::white))},
         {"config/3_n.png", PngBytes(Solid(20, 20, Qt::gray))},
@@ -200,8 +206,9 @@ TEST_F(LauncherFixture, RendersPictureButtonsAndPlaceholder) {
     controls->OnDocumentComplete("about:blank");
     EXPECT_TRUE(controls->PageShown());
     EXPECT_TRUE(controls->PlaceholderRect().isEmpty());
-    EXPECT_EQ(launcher::ComposeLayeredWindow(*layer).pixelColor(placeholder.topLeft() + QPoint(1, 1)),
-              kBackground);
+    EXPECT_EQ(
+        launcher::ComposeLayeredWindow(*layer).pixelColor(placeholder.topLeft() + QPoint(1, 1)),
+        kBackground);
 }
 
 TEST_F(LauncherFixture, ReleaseRemovesControlsAndTrayIcon) {

@@ -28,10 +28,11 @@ public:
     PageServer() {
         server.Get(R"(/(\w+))", [](const httplib::Request& request, httplib::Response& response) {
             const std::string name = request.matches[1];
-            response.set_content("<html><body><h1>" + name +
-                                     "</h1><a id='start' href='client://loadgame|http://127.0.0.1:1/game?from=" +
-                                     name + "'>start game</a></body></html>",
-                                 "text/html");
+            response.set_content(
+                "<html><body><h1>" + name +
+                    "</h1><a id='start' href='client://loadgame|http://127.0.0.1:1/game?from=" +
+                    name + "'>start game</a></body></html>",
+                "text/html");
         });
         // One request per connection: kept-alive engine connections would hold the
         // server's workers and stall later page loads.
@@ -54,11 +55,13 @@ public:
 
 struct PagesFixture : ::testing::Test {
     void Open() {
-        const std::vector<std::string> global = {"gameheader=client://loadgame|", "logintexts=wait"};
-        ASSERT_TRUE(package.Load({{"config/cg.txt",
-                                   MakeConfigText(global, {{4, 10, 10, 300, 120, pages.Url("one")},
-                                                           {0, 0, 0, 0, 0, ""},
-                                                           {4, 10, 150, 300, 120, pages.Url("two")}})}}));
+        const std::vector<std::string> global = {"gameheader=client://loadgame|",
+                                                 "logintexts=wait"};
+        ASSERT_TRUE(
+            package.Load({{"config/cg.txt",
+                           MakeConfigText(global, {{4, 10, 10, 300, 120, pages.Url("one")},
+                                                   {0, 0, 0, 0, 0, ""},
+                                                   {4, 10, 150, 300, 120, pages.Url("two")}})}}));
         services = std::make_unique<FakeAppServices>(package.config);
         QImage picture = Solid(400, 300, QColor(20, 20, 20));
         layer = std::make_unique<CLauncherLayerDlg>(picture, nullptr, *services);
@@ -69,7 +72,8 @@ struct PagesFixture : ::testing::Test {
     }
     bool WaitForLocation(size_t page, const std::string& url) {
         return QTest::qWaitFor(
-            [&] { return controls->Pages()[page]->LocationURL() == QString::fromStdString(url); }, kWaitMs);
+            [&] { return controls->Pages()[page]->LocationURL() == QString::fromStdString(url); },
+            kWaitMs);
     }
     PageServer pages;
     PackagedConfig package;
@@ -108,7 +112,8 @@ TEST_F(PagesFixture, StartGameLinkOfFirstPageRunsLoadingChain) {
     Open();
     ASSERT_TRUE(WaitForLocation(0, pages.Url("one")));
     // The second page's navigations are not the launcher's business.
-    bool cancelled = controls->Pages()[1]->Page()->RaiseBeforeNavigate2("client://loadgame|http://x/second");
+    bool cancelled =
+        controls->Pages()[1]->Page()->RaiseBeforeNavigate2("client://loadgame|http://x/second");
     EXPECT_FALSE(cancelled);
     QCoreApplication::processEvents();
     EXPECT_TRUE(services->gameAddress.empty());

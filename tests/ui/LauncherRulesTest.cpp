@@ -16,7 +16,10 @@ TEST(LauncherRules, PictureNamesFollowLinkNumber) {
 
 TEST(LauncherRules, GameAddressFromNavigation) {
     const std::string header = "client://loadgame|";
-    struct Case { std::string url; std::optional<std::string> expected; };
+    struct Case {
+        std::string url;
+        std::optional<std::string> expected;
+    };
     const Case cases[] = {
         {"client://loadgame|http://127.0.0.1:8/game?u=1", "http://127.0.0.1:8/game?u=1"},
         {"client://loadgame|", ""},
@@ -24,7 +27,8 @@ TEST(LauncherRules, GameAddressFromNavigation) {
         {"http://site/news.html", std::nullopt},
         {"CLIENT://loadgame|x", std::nullopt},  // the header matches case-sensitively
     };
-    for (const auto& c : cases) EXPECT_EQ(GameAddressFromNavigation(c.url, header), c.expected) << c.url;
+    for (const auto& c : cases)
+        EXPECT_EQ(GameAddressFromNavigation(c.url, header), c.expected) << c.url;
     EXPECT_EQ(GameAddressFromNavigation("anything", ""), std::nullopt);
 }
 
@@ -34,7 +38,12 @@ TEST(LauncherRules, CloseCaptionFallsBackToExecutableName) {
 }
 
 TEST(LauncherRules, KeyTable) {
-    struct Case { int key; Qt::KeyboardModifiers modifiers; bool text; KeyAction expected; };
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool text;
+        KeyAction expected;
+    };
     const Case cases[] = {
         {Qt::Key_Return, Qt::NoModifier, true, KeyAction::kNoDialogKey},
         {Qt::Key_Enter, Qt::KeypadModifier, true, KeyAction::kNoDialogKey},

@@ -17,10 +17,12 @@ QByteArray PngBytes(const QImage& image) {
     return bytes;
 }
 
-bool WritePackagedExecutable(const std::string& path, const std::map<std::string, QByteArray>& entries) {
+bool WritePackagedExecutable(const std::string& path,
+                             const std::map<std::string, QByteArray>& entries) {
     launcher::MemoryZipWriter zip;
     for (const auto& [name, content] : entries) {
-        if (!zip.Add(name, content.constData(), static_cast<uint64_t>(content.size()))) return false;
+        if (!zip.Add(name, content.constData(), static_cast<uint64_t>(content.size())))
+            return false;
     }
     if (!zip.Finish()) return false;
     std::ifstream elf("/bin/true", std::ios::binary);
@@ -32,7 +34,8 @@ bool WritePackagedExecutable(const std::string& path, const std::map<std::string
     return static_cast<bool>(out);
 }
 
-QByteArray MakeConfigText(const std::vector<std::string>& globalLines, const std::vector<TestLink>& links) {
+QByteArray MakeConfigText(const std::vector<std::string>& globalLines,
+                          const std::vector<TestLink>& links) {
     std::string text = "\xEF\xBB\xBF[global]\n";
     for (const auto& line : globalLines) text += line + "\n";
     text += "linkCount=" + std::to_string(links.size()) + "\n";
@@ -41,7 +44,8 @@ QByteArray MakeConfigText(const std::vector<std::string>& globalLines, const std
         text += "[link" + std::to_string(i + 1) + "]\n";
         text += "type=" + std::to_string(link.type) + "\n";
         text += "x=" + std::to_string(link.x) + "\ny=" + std::to_string(link.y) + "\n";
-        text += "width=" + std::to_string(link.width) + "\nheight=" + std::to_string(link.height) + "\n";
+        text += "width=" + std::to_string(link.width) + "\nheight=" + std::to_string(link.height) +
+                "\n";
         if (!link.url.empty()) text += "url=" + link.url + "\n";
     }
     return QByteArray::fromStdString(text);
@@ -58,7 +62,9 @@ ScriptedMessageBoxes::ScriptedMessageBoxes() {
     });
 }
 
-ScriptedMessageBoxes::~ScriptedMessageBoxes() { launcher::SetMessageBoxHandler(std::move(previous)); }
+ScriptedMessageBoxes::~ScriptedMessageBoxes() {
+    launcher::SetMessageBoxHandler(std::move(previous));
+}
 
 bool ScriptedMessageBoxes::Saw(const QString& text) const {
     for (const auto& box : shown) {

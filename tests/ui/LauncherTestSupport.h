@@ -18,7 +18,8 @@ QByteArray PngBytes(const QImage& image);
 
 // entries: archive entry name -> content. Writes /bin/true followed by the archive to
 // path and returns true on success.
-bool WritePackagedExecutable(const std::string& path, const std::map<std::string, QByteArray>& entries);
+bool WritePackagedExecutable(const std::string& path,
+                             const std::map<std::string, QByteArray>& entries);
 
 // A cg.txt text with a BOM: [global] holding the given lines, then the link sections.
 struct TestLink {
@@ -26,7 +27,8 @@ struct TestLink {
     int x, y, width, height;
     std::string url;  // empty: no url key
 };
-QByteArray MakeConfigText(const std::vector<std::string>& globalLines, const std::vector<TestLink>& links);
+QByteArray MakeConfigText(const std::vector<std::string>& globalLines,
+                          const std::vector<TestLink>& links);
 
 // Records each message box and answers with the next scripted answer (OK when the
 // script has run out). Restores the previous handler when destroyed.

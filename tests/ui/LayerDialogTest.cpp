@@ -82,8 +82,8 @@ TEST(LayerDialog, TransparentPixelsTakeNoInputAndControlSurfaceOnlyItsChildren) 
     EXPECT_FALSE(layer.mask().contains(QPoint(5, 50)));
     EXPECT_TRUE(layer.mask().contains(QPoint(100, 50)));
     CControlDialog* controls = layer.ControlDialog();
-    EXPECT_TRUE(controls->mask().contains(QPoint(25, 35)));   // on the button
-    EXPECT_FALSE(controls->mask().contains(QPoint(150, 80))); // key colour: see-through
+    EXPECT_TRUE(controls->mask().contains(QPoint(25, 35)));    // on the button
+    EXPECT_FALSE(controls->mask().contains(QPoint(150, 80)));  // key colour: see-through
     static_cast<TestControls*>(controls)->button->hide();
     EXPECT_FALSE(controls->mask().contains(QPoint(25, 35)));
 }

@@ -6,7 +6,12 @@
 using namespace launcher;
 
 TEST(LayerGeometry, CentresInWorkArea) {
-    struct Case { QRect work; QSize picture; QMargins frame; QPoint expected; };
+    struct Case {
+        QRect work;
+        QSize picture;
+        QMargins frame;
+        QPoint expected;
+    };
     const Case cases[] = {
         {QRect(0, 0, 1920, 1040), QSize(966, 521), {}, QPoint(477, 259)},
         {QRect(100, 30, 1000, 600), QSize(400, 200), {}, QPoint(400, 230)},
@@ -25,7 +30,8 @@ TEST(LayerGeometry, InputRegionHoldsExactlyTheVisiblePixels) {
     const QRegion region = AlphaInputRegion(picture);
     for (int y = 0; y < 3; ++y) {
         for (int x = 0; x < 6; ++x) {
-            EXPECT_EQ(region.contains(QPoint(x, y)), qAlpha(picture.pixel(x, y)) > 0) << x << "," << y;
+            EXPECT_EQ(region.contains(QPoint(x, y)), qAlpha(picture.pixel(x, y)) > 0)
+                << x << "," << y;
         }
     }
     EXPECT_TRUE(AlphaInputRegion(guitest::Solid(4, 4, QColor(0, 0, 0, 0))).isEmpty());

@@ -12,14 +12,16 @@ TEST(ProgressMath, SpanIsDistanceOrOne) {
 }
 
 TEST(ProgressMath, StepWrapsPastUpperByRangeLength) {
-    struct Case { int position, step, lower, upper, expected; };
+    struct Case {
+        int position, step, lower, upper, expected;
+    };
     const Case cases[] = {
         {0, 250, 0, 1000, 250},
-        {750, 250, 0, 1000, 1000},   // reaching the upper end exactly is full, not wrapped
-        {1000, 250, 0, 1000, 250},   // the fifth step of 250 wraps to 250
+        {750, 250, 0, 1000, 1000},  // reaching the upper end exactly is full, not wrapped
+        {1000, 250, 0, 1000, 250},  // the fifth step of 250 wraps to 250
         {90, 10, 0, 100, 100},
         {95, 10, 0, 100, 5},
-        {15, 10, 10, 20, 15},        // 25 > 20 -> 25 + 10 - 20
+        {15, 10, 10, 20, 15},  // 25 > 20 -> 25 + 10 - 20
     };
     for (const auto& c : cases) {
         EXPECT_EQ(StepProgressPosition(c.position, c.step, c.lower, c.upper), c.expected)

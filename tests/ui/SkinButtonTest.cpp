@@ -102,8 +102,7 @@ TEST_F(ButtonFixture, PaintsPictureOfCurrentStateOpaque) {
 TEST_F(ButtonFixture, MissingPictureFallsBackToButtonFace) {
     button.SetPictures(Solid(40, 20, kNormal), QImage());
     Press(&button, {5, 5});
-    EXPECT_EQ(button.grab().toImage().pixelColor(20, 10),
-              button.palette().color(QPalette::Button));
+    EXPECT_EQ(button.grab().toImage().pixelColor(20, 10), button.palette().color(QPalette::Button));
     Release(&button, {5, 5});
 }
 

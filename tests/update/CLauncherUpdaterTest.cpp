@@ -46,7 +46,9 @@ protected:
 
     CLauncherUpdater MakeUpdater(std::string server = "updates.example.com") {
         UpdaterEnvironment environment;
-        environment.requestUrl = [this](int id, const std::string& url) { requests_.emplace_back(id, url); };
+        environment.requestUrl = [this](int id, const std::string& url) {
+            requests_.emplace_back(id, url);
+        };
         environment.setUpdatePending = [this](bool pending) { pending_ = pending; };
         environment.postQuit = [this] { ++quits_; };
         environment.tickCount = [] { return std::uint64_t{98765}; };
@@ -99,7 +101,8 @@ TEST_F(CLauncherUpdaterTest, SignedDownloadReplacesAndStartsTheLauncher) {
     EXPECT_TRUE(pending_);
     EXPECT_EQ(quits_, 1);
     EXPECT_EQ(ReadWholeFile(DownloadPath()), newLauncher);
-    EXPECT_TRUE((fs::status(DownloadPath()).permissions() & fs::perms::owner_exec) != fs::perms::none);
+    EXPECT_TRUE((fs::status(DownloadPath()).permissions() & fs::perms::owner_exec) !=
+                fs::perms::none);
 
     // What the application does on its way out: run the script with /bin/sh.
     const auto run = testsupport::RunProcess({"/bin/sh", ScriptPath().string()}, root_.path());
@@ -114,8 +117,8 @@ TEST_F(CLauncherUpdaterTest, SignedDownloadReplacesAndStartsTheLauncher) {
 TEST_F(CLauncherUpdaterTest, ScriptWaitsForAnEndedProcessWithoutDelay) {
     // No process has this number (it is above the kernel's pid limit), as when the
     // launcher has already ended: the wait loop must fall through at once.
-    UpdateScriptPaths paths{(cacheDir_ / "1L").string(), cacheDir_.string() + "/", exePath_.filename().string(),
-                            exePath_.string()};
+    UpdateScriptPaths paths{(cacheDir_ / "1L").string(), cacheDir_.string() + "/",
+                            exePath_.filename().string(), exePath_.string()};
     WriteWholeFile(paths.downloadPath, DummyLauncher("new", marker_));
     WriteWholeFile(ScriptPath(), BuildUpdateShellScript(paths, 999999999));
     fs::permissions(paths.downloadPath, fs::perms(0755));
@@ -138,7 +141,8 @@ TEST_F(CLauncherUpdaterTest, UntrustedDownloadsAreDeletedWithoutScript) {
         {"unsigned", newLauncher, running},
         {"signed by another key", *SignImage(keyB_, newLauncher), running},
         {"tampered", tampered, running},
-        {"running launcher unsigned", *SignImage(keyA_, newLauncher), DummyLauncher("old", marker_)},
+        {"running launcher unsigned", *SignImage(keyA_, newLauncher),
+         DummyLauncher("old", marker_)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -86,7 +86,8 @@ TEST_F(SignCommandsTest, UnsignedTamperedAndBadArgumentsFail) {
         SCOPED_TRACE(args.front() + " " + (args.size() > 1 ? args[1] : ""));
         const auto result = Tool(args);
         EXPECT_NE(result.exitCode, 0);
-        EXPECT_NE(result.output.find("launcher-tool " + args.front() + ": "), std::string::npos) << result.output;
+        EXPECT_NE(result.output.find("launcher-tool " + args.front() + ": "), std::string::npos)
+            << result.output;
     }
     EXPECT_EQ(ReadWholeFile(exe), bytes);
 }

@@ -15,10 +15,20 @@ TEST(IsNewerVersion, ComparesMajorAndMinorOnly) {
         bool newer;
     };
     const Case cases[] = {
-        {"1.01", "1.02", true},   {"1.01", "1.1", false},     {"1.9", "1.10", true},   {"2.0", "1.99", false},
-        {"1.01", "1.02.7", true}, {"1.02", "1.02.7", false},  {"1.01", "2", true},     {"1.01", "", false},
-        {"1.01", "abc", false},   {"1.01", "v1.05", false},  // "v1" reads as 0
-        {"1.01", " 1.05\r\n", true}, {"1.01", "1.01", false}, {"0", "0.1", true},      {"1.5", "1.-6", false},
+        {"1.01", "1.02", true},
+        {"1.01", "1.1", false},
+        {"1.9", "1.10", true},
+        {"2.0", "1.99", false},
+        {"1.01", "1.02.7", true},
+        {"1.02", "1.02.7", false},
+        {"1.01", "2", true},
+        {"1.01", "", false},
+        {"1.01", "abc", false},
+        {"1.01", "v1.05", false},  // "v1" reads as 0
+        {"1.01", " 1.05\r\n", true},
+        {"1.01", "1.01", false},
+        {"0", "0.1", true},
+        {"1.5", "1.-6", false},
         {"1.01", "99999999999999999999999.0", true},
     };
     for (const auto& c : cases) {

@@ -29,9 +29,11 @@ TEST(UpdateBatchText, FourLinesWithDoubledBackslashes) {
 
 TEST(QuoteForShell, EveryTextComesThroughAsOneWord) {
     testsupport::TempFolder folder;
-    for (const std::string text : {"plain", "with space", "it's", "'", "''", "\"q\" $HOME `id` \\n;*", "a\nb", ""}) {
+    for (const std::string text :
+         {"plain", "with space", "it's", "'", "''", "\"q\" $HOME `id` \\n;*", "a\nb", ""}) {
         SCOPED_TRACE(text);
-        const auto run = testsupport::RunProcess({"/bin/sh", "-c", "printf %s " + QuoteForShell(text)}, folder.path());
+        const auto run = testsupport::RunProcess(
+            {"/bin/sh", "-c", "printf %s " + QuoteForShell(text)}, folder.path());
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.output, text);
     }

@@ -59,7 +59,8 @@ TEST_F(UpdateSignatureTest, DamageIsDetected) {
         EXPECT_EQ(VerifySignedImage(damaged).state, SignatureState::Invalid);
     }
     EXPECT_EQ(VerifySignedImage(image_).state, SignatureState::Unsigned);
-    EXPECT_EQ(VerifySignedImage(signedImage.substr(0, signedImage.size() - 1)).state, SignatureState::Unsigned);
+    EXPECT_EQ(VerifySignedImage(signedImage.substr(0, signedImage.size() - 1)).state,
+              SignatureState::Unsigned);
     EXPECT_EQ(VerifySignedImage(std::string(kSignatureMagic)).state, SignatureState::Unsigned);
 }
 

@@ -31,7 +31,8 @@ protected:
         window = std::make_unique<QWidget>();
         window->resize(400, 300);
         browser = new CWebBrowserEx();
-        ASSERT_TRUE(browser->Create(QStringLiteral("page"), true, QRect(0, 0, 400, 300), window.get(), 150));
+        ASSERT_TRUE(browser->Create(QStringLiteral("page"), true, QRect(0, 0, 400, 300),
+                                    window.get(), 150));
         browser->SetGameHeader(QString::fromLatin1(kHeader));
         browser->SetBeforeNavigate2([this](const QString& url, bool& cancel) {
             navigations << url;
@@ -78,9 +79,11 @@ protected:
     QStringList NavigationsAfterBarrier() {
         const QString barrier = QString::fromLatin1(kHeader) + QStringLiteral("barrier");
         const qsizetype before = navigations.size();
-        RunScript(QStringLiteral("setTimeout(() => setTimeout(() => window.open('%1'), 0), 0)").arg(barrier));
-        QTest::qWaitFor([&] { return navigations.size() > before && navigations.back() == barrier; },
-                        kEventTimeoutMs);
+        RunScript(QStringLiteral("setTimeout(() => setTimeout(() => window.open('%1'), 0), 0)")
+                      .arg(barrier));
+        QTest::qWaitFor(
+            [&] { return navigations.size() > before && navigations.back() == barrier; },
+            kEventTimeoutMs);
         QStringList result = navigations;
         if (!result.isEmpty() && result.back() == barrier) result.removeLast();
         return result;

@@ -24,8 +24,10 @@ const CaptureCase kCases[] = {
      "document.getElementById('go').click()", "client://loadgame|blank"},
     {"LocationAssignment", "", "location.href = 'client://loadgame|http://h/loc?a=1&b=|2'",
      "client://loadgame|http://h/loc?a=1&b=|2"},
-    {"LocationAssign", "", "location.assign('client://loadgame|assigned')", "client://loadgame|assigned"},
-    {"WindowOpen", "", "window.open('client://loadgame|open x', '_blank')", "client://loadgame|open x"},
+    {"LocationAssign", "", "location.assign('client://loadgame|assigned')",
+     "client://loadgame|assigned"},
+    {"WindowOpen", "", "window.open('client://loadgame|open x', '_blank')",
+     "client://loadgame|open x"},
     {"FormSubmitButton",
      R"(<form action="client://loadgame|form?x=1"><input name="q" value="v"><button id="go">s</button></form>)",
      "document.getElementById('go').click()", "client://loadgame|form?x=1"},
@@ -35,16 +37,19 @@ const CaptureCase kCases[] = {
      R"(<form action="/elsewhere"><button id="go" formaction="client://loadgame|formaction">s</button></form>)",
      "document.getElementById('go').click()", "client://loadgame|formaction"},
     {"IframeSrcProperty", "",
-     "var f = document.createElement('iframe'); f.src = 'client://loadgame|frame'; document.body.appendChild(f);",
+     "var f = document.createElement('iframe'); f.src = 'client://loadgame|frame'; "
+     "document.body.appendChild(f);",
      "client://loadgame|frame"},
     {"IframeSrcAttribute", "",
      "var f = document.createElement('iframe'); document.body.appendChild(f); "
      "f.setAttribute('src', 'client://loadgame|attribute');",
      "client://loadgame|attribute"},
-    {"IframeInMarkup", R"(<iframe src="client://loadgame|markup"></iframe>)", "", "client://loadgame|markup"},
+    {"IframeInMarkup", R"(<iframe src="client://loadgame|markup"></iframe>)", "",
+     "client://loadgame|markup"},
 };
 
-class HeaderCaptureTest : public BrowserFixture, public ::testing::WithParamInterface<CaptureCase> {};
+class HeaderCaptureTest : public BrowserFixture,
+                          public ::testing::WithParamInterface<CaptureCase> {};
 
 TEST_P(HeaderCaptureTest, DeliversTheExactAddressOnce) {
     const CaptureCase& c = GetParam();
@@ -81,7 +86,8 @@ TEST_F(HeaderCaptureRulesTest, ConfiguredHeaderIsCapturedAndOtherCaptureSchemesA
     ASSERT_TRUE(Load("/configured", R"(<!doctype html><body>
 <a id="game" href="game://enter|http://h/?a=|b">go</a><a id="client" href="client://loadgame|x">go</a>
 </body>)"));
-    RunScript("document.getElementById('client').click(); document.getElementById('game').click();");
+    RunScript(
+        "document.getElementById('client').click(); document.getElementById('game').click();");
     ASSERT_TRUE(WaitForNavigations(2));
     const QString barrier = QStringLiteral("game://enter|barrier");
     RunScript(QStringLiteral("setTimeout(() => window.open('%1'), 0)").arg(barrier));

@@ -20,26 +20,31 @@ TEST(RestoreEncodedHeader, WritesTheHeaderBackAsThePageWroteIt) {
         {"http://h/plain", "http://h/plain"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(launcher::RestoreEncodedHeader(QString::fromUtf8(c.address), header), QString::fromUtf8(c.expected))
+        EXPECT_EQ(launcher::RestoreEncodedHeader(QString::fromUtf8(c.address), header),
+                  QString::fromUtf8(c.expected))
             << c.address;
     }
-    EXPECT_EQ(launcher::RestoreEncodedHeader(QStringLiteral("http://h/?q=%E6%B8%B8x"), QStringLiteral("游")),
+    EXPECT_EQ(launcher::RestoreEncodedHeader(QStringLiteral("http://h/?q=%E6%B8%B8x"),
+                                             QStringLiteral("游")),
               QStringLiteral("http://h/?q=游x"));
-    EXPECT_EQ(launcher::RestoreEncodedHeader(QStringLiteral("http://h/%7C"), QString()), QStringLiteral("http://h/%7C"));
+    EXPECT_EQ(launcher::RestoreEncodedHeader(QStringLiteral("http://h/%7C"), QString()),
+              QStringLiteral("http://h/%7C"));
 }
 
 TEST(CaptureReport, OnlyMessagesWithTheTokenAreReports) {
     const QString& token = launcher::CaptureReportToken();
     ASSERT_GE(token.size(), 32);
 
-    const auto report = launcher::ParseCaptureReport(token + R"({"kind":"link","url":"client://loadgame|x"})");
+    const auto report =
+        launcher::ParseCaptureReport(token + R"({"kind":"link","url":"client://loadgame|x"})");
     ASSERT_TRUE(report);
     EXPECT_EQ(report->kind, QStringLiteral("link"));
     EXPECT_EQ(report->url, QStringLiteral("client://loadgame|x"));
 
-    for (const QString& message : {QStringLiteral(R"({"kind":"link","url":"client://loadgame|x"})"),
-                                   token + QStringLiteral("not json"), token + QStringLiteral(R"({"kind":"link"})"),
-                                   token + QStringLiteral(R"({"url":5})"), QString()}) {
+    for (const QString& message :
+         {QStringLiteral(R"({"kind":"link","url":"client://loadgame|x"})"),
+          token + QStringLiteral("not json"), token + QStringLiteral(R"({"kind":"link"})"),
+          token + QStringLiteral(R"({"url":5})"), QString()}) {
         EXPECT_FALSE(launcher::ParseCaptureReport(message)) << message.toStdString();
     }
 }
@@ -49,11 +54,16 @@ TEST(HeaderScheme, IsTheLowerCasePartBeforeTheColon) {
         const char* header;
         const char* scheme;
     } cases[] = {
-        {"client://loadgame|", "client"}, {"Game+X.1-a:start", "game+x.1-a"}, {"loadgame|", ""},
-        {":nothing", ""},                 {"a b:c", ""},                     {"", ""},
+        {"client://loadgame|", "client"},
+        {"Game+X.1-a:start", "game+x.1-a"},
+        {"loadgame|", ""},
+        {":nothing", ""},
+        {"a b:c", ""},
+        {"", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(launcher::HeaderScheme(QString::fromUtf8(c.header)), QString::fromUtf8(c.scheme)) << c.header;
+        EXPECT_EQ(launcher::HeaderScheme(QString::fromUtf8(c.header)), QString::fromUtf8(c.scheme))
+            << c.header;
     }
 }
 

@@ -134,14 +134,16 @@ namespace {
 TEST_F(WebBrowserTest, HiddenPageLoadsAndCompletes) {
     server->SetPage("/hidden", "<!doctype html><body>hidden</body>");
     CWebBrowserEx hidden;
-    ASSERT_TRUE(hidden.Create(QStringLiteral("hidden"), false, QRect(0, 0, 200, 100), window.get(), 151));
+    ASSERT_TRUE(
+        hidden.Create(QStringLiteral("hidden"), false, QRect(0, 0, 200, 100), window.get(), 151));
     QStringList completed;
     hidden.SetDocumentComplete([&](const QString& url) { completed << url; });
     hidden.Navigate(QStringLiteral("about:blank"));
     ASSERT_TRUE(hidden.AttachUIController(false));
     hidden.Navigate(QString::fromStdString(Url("/hidden")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return completed.contains(QString::fromStdString(Url("/hidden"))); },
-                                kLoadTimeoutMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return completed.contains(QString::fromStdString(Url("/hidden"))); },
+                        kLoadTimeoutMs));
     EXPECT_FALSE(hidden.isVisible());
 }
 

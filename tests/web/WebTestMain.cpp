@@ -16,9 +16,9 @@ int main(int argc, char** argv) {
     // no display.
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
     // The engine runs as root here and has no GPU; set what a caller did not.
-    for (const auto& [name, value] : {std::pair{"QT_QPA_PLATFORM", "offscreen"},
-                                      std::pair{"QTWEBENGINE_DISABLE_SANDBOX", "1"},
-                                      std::pair{"QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox"}}) {
+    for (const auto& [name, value] :
+         {std::pair{"QT_QPA_PLATFORM", "offscreen"}, std::pair{"QTWEBENGINE_DISABLE_SANDBOX", "1"},
+          std::pair{"QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox"}}) {
         if (qEnvironmentVariableIsEmpty(name)) qputenv(name, value);
     }
     QApplication app(argc, argv);

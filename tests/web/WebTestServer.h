@@ -20,9 +20,12 @@ public:
                 response.set_content("<html><body>missing</body></html>", "text/html");
                 return;
             }
-            if (cacheable_.count(request.path)) response.set_header("Cache-Control", "max-age=3600");
-            const bool script = request.path.size() > 3 && request.path.compare(request.path.size() - 3, 3, ".js") == 0;
-            response.set_content(page->second, script ? "text/javascript" : "text/html; charset=utf-8");
+            if (cacheable_.count(request.path))
+                response.set_header("Cache-Control", "max-age=3600");
+            const bool script = request.path.size() > 3 &&
+                                request.path.compare(request.path.size() - 3, 3, ".js") == 0;
+            response.set_content(page->second,
+                                 script ? "text/javascript" : "text/html; charset=utf-8");
         });
         // One request per connection: the engine keeps idle connections open, which
         // would hold the server's worker threads.

@@ -37,7 +37,9 @@ class WebUIControllerTest : public BrowserFixture {
 protected:
     // Width the page loses to a vertical scroll bar on a page taller than the view.
     int ScrollBarWidth() {
-        if (!Load("/tall", "<!doctype html><body style=\"margin:0\"><div style=\"height:5000px\"></div></body>")) {
+        if (!Load("/tall",
+                  "<!doctype html><body style=\"margin:0\"><div "
+                  "style=\"height:5000px\"></div></body>")) {
             return -1;
         }
         return Evaluate("window.innerWidth - document.documentElement.clientWidth").toInt();
@@ -59,9 +61,11 @@ protected:
         }
         QWidget* target = view->focusProxy() ? view->focusProxy() : view;
         QTest::mouseClick(target, Qt::RightButton, {}, QPoint(50, 50));
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(50, 50), target->mapToGlobal(QPoint(50, 50)));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(50, 50),
+                                target->mapToGlobal(QPoint(50, 50)));
         QApplication::sendEvent(target, &event);
-        return QTest::qWaitFor([&] { return Evaluate("window.menuRequests").toInt() > 0; }, kEventTimeoutMs);
+        return QTest::qWaitFor([&] { return Evaluate("window.menuRequests").toInt() > 0; },
+                               kEventTimeoutMs);
     }
 };
 
@@ -95,4 +99,3 @@ TEST_F(WebUIControllerTest, PageFindsNoHostObject) {
 }
 
 }  // namespace
-

@@ -13,16 +13,17 @@
 
 #include "ToolCommands.h"
 #include "configuration/MemoryZip.h"
-#include "orblib/string/TextConversion.h"
 #include "fileserver/HashDictionaryFormat.h"
 #include "fileserver/ResourceCache.h"
+#include "orblib/string/TextConversion.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: launcher-tool dict CONTENT_DIR -o OUT_DIR [--suffix LIST] [--frame FILE] [--frame-name NAME]\n"
+    "usage: launcher-tool dict CONTENT_DIR -o OUT_DIR [--suffix LIST] [--frame FILE] [--frame-name "
+    "NAME]\n"
     "                          [--dict-name NAME] [--zip-name NAME] [--key-name NAME]\n";
 
 // The movie's resource names are cut to 127 bytes before they are looked up, so a
@@ -76,13 +77,18 @@ std::uint32_t CheckValueOf(const std::string& name, const std::string& bytes) {
 std::optional<std::string> ParseArguments(const ToolArgs& args, DictOptions& options) {
     std::vector<std::string> positional;
     const std::pair<const char*, std::string*> valued[] = {
-        {"-o", &options.outDir},           {"--suffix", &options.suffixes},   {"--frame", &options.framePath},
-        {"--frame-name", &options.frameName}, {"--dict-name", &options.dictName}, {"--zip-name", &options.zipName},
+        {"-o", &options.outDir},
+        {"--suffix", &options.suffixes},
+        {"--frame", &options.framePath},
+        {"--frame-name", &options.frameName},
+        {"--dict-name", &options.dictName},
+        {"--zip-name", &options.zipName},
         {"--key-name", &options.keyName},
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        auto option = std::find_if(std::begin(valued), std::end(valued), [&](const auto& v) { return arg == v.first; });
+        auto option = std::find_if(std::begin(valued), std::end(valued),
+                                   [&](const auto& v) { return arg == v.first; });
         if (option != std::end(valued)) {
             if (i + 1 >= args.size()) return "missing value after " + arg;
             *option->second = args[++i];
@@ -99,7 +105,8 @@ std::optional<std::string> ParseArguments(const ToolArgs& args, DictOptions& opt
     if (options.frameName.empty() && !options.framePath.empty()) {
         options.frameName = fs::path(options.framePath).filename().string();
     }
-    if (!options.frameName.empty() && options.framePath.empty()) return std::string("--frame-name needs --frame");
+    if (!options.frameName.empty() && options.framePath.empty())
+        return std::string("--frame-name needs --frame");
     for (const std::string* name : {&options.dictName, &options.zipName, &options.keyName}) {
         if (!IsPlainFileName(*name)) return "not a plain file name: '" + *name + "'";
     }
@@ -118,7 +125,8 @@ struct Resource {
 // Every regular file under the folder, named relative to it with '/', in byte order so
 // the same content always gives the same dictionary. Files at the output paths are
 // left out, so running the tool with OUT_DIR inside CONTENT_DIR twice gives the same.
-std::vector<Resource> CollectResources(const fs::path& contentDir, const std::vector<fs::path>& outputs) {
+std::vector<Resource> CollectResources(const fs::path& contentDir,
+                                       const std::vector<fs::path>& outputs) {
     std::vector<Resource> resources;
     std::error_code error;
     fs::recursive_directory_iterator it(contentDir, error), end;
@@ -129,10 +137,12 @@ std::vector<Resource> CollectResources(const fs::path& contentDir, const std::ve
         if (!it->is_regular_file(statusError)) continue;
         const fs::path canonical = fs::weakly_canonical(it->path(), statusError);
         if (std::find(outputs.begin(), outputs.end(), canonical) != outputs.end()) continue;
-        resources.push_back({it->path().lexically_relative(contentDir).generic_string(), it->path()});
+        resources.push_back(
+            {it->path().lexically_relative(contentDir).generic_string(), it->path()});
     }
     if (error) throw DictError("cannot read " + contentDir.string() + ": " + error.message());
-    std::sort(resources.begin(), resources.end(), [](const Resource& a, const Resource& b) { return a.name < b.name; });
+    std::sort(resources.begin(), resources.end(),
+              [](const Resource& a, const Resource& b) { return a.name < b.name; });
     return resources;
 }
 
@@ -140,21 +150,24 @@ std::string BuildDictionary(const std::vector<Resource>& resources) {
     std::string dictionary;
     for (const auto& resource : resources) {
         if (resource.name.size() > kMaxResourceName) {
-            throw DictError("name longer than 127 bytes, the launcher cannot request it: " + resource.name);
+            throw DictError("name longer than 127 bytes, the launcher cannot request it: " +
+                            resource.name);
         }
         if (resource.name.find('\\') != std::string::npos) {
             throw DictError("name with a backslash, the launcher refuses it: " + resource.name);
         }
         if (resource.name.find('.') == std::string::npos) {
             std::fprintf(stderr,
-                         "launcher-tool dict: warning: %s has no extension; its check value is 0, so a cached copy "
+                         "launcher-tool dict: warning: %s has no extension; its check value is 0, "
+                         "so a cached copy "
                          "may never be refreshed\n",
                          resource.name.c_str());
         }
         auto bytes = LoadFile(resource.path.string());
         if (!bytes) throw DictError("cannot read " + resource.path.string());
-        launcher::AppendHashDictionaryRecord(dictionary, resource.name,
-                                             static_cast<std::int32_t>(CheckValueOf(resource.name, *bytes)));
+        launcher::AppendHashDictionaryRecord(
+            dictionary, resource.name,
+            static_cast<std::int32_t>(CheckValueOf(resource.name, *bytes)));
     }
     return dictionary;
 }
@@ -169,22 +182,26 @@ std::string ZipDictionary(const std::string& entryName, const std::string& dicti
 }
 
 void Save(const fs::path& path, const std::string& bytes) {
-    if (!SaveFile(path.string(), bytes.data(), bytes.size())) throw DictError("cannot write " + path.string());
+    if (!SaveFile(path.string(), bytes.data(), bytes.size()))
+        throw DictError("cannot write " + path.string());
 }
 
 int RunDict(const DictOptions& options) {
     const fs::path contentDir = options.contentDir;
     const fs::path outDir = options.outDir;
     std::error_code error;
-    if (!fs::is_directory(contentDir, error)) return Failure("not a folder: " + contentDir.string());
+    if (!fs::is_directory(contentDir, error))
+        return Failure("not a folder: " + contentDir.string());
     std::optional<std::string> frame;
     if (!options.framePath.empty()) {
-        if (!fs::is_regular_file(options.framePath, error)) return Failure("not a file: " + options.framePath);
+        if (!fs::is_regular_file(options.framePath, error))
+            return Failure("not a file: " + options.framePath);
         frame = LoadFile(options.framePath);
         if (!frame) return Failure("cannot read " + options.framePath);
     }
     fs::create_directories(outDir, error);
-    if (!fs::is_directory(outDir, error)) return Failure("cannot create the folder " + outDir.string());
+    if (!fs::is_directory(outDir, error))
+        return Failure("cannot create the folder " + outDir.string());
 
     SetCachedSuffixes(orblib::string::Utf8ToUtf16(options.suffixes));
     const std::vector<fs::path> outputs = {fs::weakly_canonical(outDir / options.dictName, error),
@@ -195,18 +212,23 @@ int RunDict(const DictOptions& options) {
     const std::uint32_t dictionaryValue = CheckValueOf(options.dictName, dictionary);
 
     // Everything is built in memory before the first output replaces an old one; each
-    // file is replaced whole (SaveFile), and the hash key goes last, so a launcher never reads a key that names a dictionary not yet there.
+    // file is replaced whole (SaveFile), and the hash key goes last, so a launcher never reads a
+    // key that names a dictionary not yet there.
     const std::string zip = ZipDictionary(options.dictName, dictionary);
     Save(outDir / options.zipName, zip);
     Save(outDir / options.dictName, dictionary);
-    std::printf("%zu resources; %s check value %u\n", resources.size(), options.dictName.c_str(), dictionaryValue);
+    std::printf("%zu resources; %s check value %u\n", resources.size(), options.dictName.c_str(),
+                dictionaryValue);
     if (!frame) {
-        std::fprintf(stderr, "launcher-tool dict: no --frame given, %s not written\n", options.keyName.c_str());
+        std::fprintf(stderr, "launcher-tool dict: no --frame given, %s not written\n",
+                     options.keyName.c_str());
         return 0;
     }
     const std::uint32_t frameValue = CheckValueOf(options.frameName, *frame);
-    Save(outDir / options.keyName, std::to_string(frameValue) + " " + std::to_string(dictionaryValue));
-    std::printf("%s check value %u; %s written\n", options.frameName.c_str(), frameValue, options.keyName.c_str());
+    Save(outDir / options.keyName,
+         std::to_string(frameValue) + " " + std::to_string(dictionaryValue));
+    std::printf("%s check value %u; %s written\n", options.frameName.c_str(), frameValue,
+                options.keyName.c_str());
     return 0;
 }
 

@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: launcher-tool frame encrypt|decrypt (--key KEY | --key-file FILE) IN OUT\n";
+constexpr const char* kUsage =
+    "usage: launcher-tool frame encrypt|decrypt (--key KEY | --key-file FILE) IN OUT\n";
 
 int UsageError(const char* message) {
     std::fprintf(stderr, "launcher-tool frame: %s\n%s", message, kUsage);
@@ -63,7 +64,8 @@ int RunFrameCommand(const ToolArgs& args) {
     if (key->size() != 16 && key->size() != 24 && key->size() != 32) {
         return UsageError("the key must be 16, 24 or 32 bytes long (the launcher's aesKey has 16)");
     }
-    if (key->find('\0') != std::string::npos) return UsageError("the key must not contain a zero byte");
+    if (key->find('\0') != std::string::npos)
+        return UsageError("the key must not contain a zero byte");
 
     const std::string& inPath = positional[1];
     const std::string& outPath = positional[2];
@@ -73,13 +75,15 @@ int RunFrameCommand(const ToolArgs& args) {
         return 1;
     }
     if (input->size() > static_cast<std::size_t>(INT_MAX)) {
-        std::fprintf(stderr, "launcher-tool frame: %s is too large (at most %d bytes)\n", inPath.c_str(), INT_MAX);
+        std::fprintf(stderr, "launcher-tool frame: %s is too large (at most %d bytes)\n",
+                     inPath.c_str(), INT_MAX);
         return 1;
     }
     std::string output(input->size(), '\0');
     const int length = static_cast<int>(input->size());
-    const int result = mode == "encrypt" ? EncryptGameFrame(input->data(), length, key->c_str(), output.data())
-                                         : DecryptGameFrame(input->data(), length, key->c_str(), output.data());
+    const int result = mode == "encrypt"
+                           ? EncryptGameFrame(input->data(), length, key->c_str(), output.data())
+                           : DecryptGameFrame(input->data(), length, key->c_str(), output.data());
     if (result != length) {
         std::fprintf(stderr, "launcher-tool frame: the cipher failed\n");
         return 1;

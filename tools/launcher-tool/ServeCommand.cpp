@@ -68,7 +68,9 @@ std::optional<ServeOptions> ParseServeOptions(const ToolArgs& args) {
         }
     }
     if (!havePort || options.root.empty() || options.base.empty()) {
-        std::fprintf(stderr, "usage: launcher-tool serve --port P --root DIR --base URL [--dict FILE] [--suffix LIST]\n");
+        std::fprintf(stderr,
+                     "usage: launcher-tool serve --port P --root DIR --base URL [--dict FILE] "
+                     "[--suffix LIST]\n");
         return std::nullopt;
     }
     return options;
@@ -84,10 +86,12 @@ int RunServeCommand(const ToolArgs& args) {
     const auto root = std::filesystem::absolute(options->root, error).lexically_normal();
     if (!error) std::filesystem::create_directories(root, error);
     if (error) {
-        std::fprintf(stderr, "launcher-tool serve: cannot use cache folder '%s'\n", options->root.c_str());
+        std::fprintf(stderr, "launcher-tool serve: cannot use cache folder '%s'\n",
+                     options->root.c_str());
         return 1;
     }
-    if (const char* logPath = std::getenv("LAUNCHER_LOG"); logPath && *logPath) orblib::InstallFileLogSink(logPath);
+    if (const char* logPath = std::getenv("LAUNCHER_LOG"); logPath && *logPath)
+        orblib::InstallFileLogSink(logPath);
 
     // Every thread started from here on inherits the blocked signals, so that
     // only sigwait below receives them.
@@ -114,7 +118,8 @@ int RunServeCommand(const ToolArgs& args) {
     }
     FileServer::StartProcessing();
     if (!options->dictionary.empty() && !FileServer::LoadHashDictionary(options->dictionary))
-        std::fprintf(stderr, "launcher-tool serve: dictionary '%s' not loaded; every file is fetched\n",
+        std::fprintf(stderr,
+                     "launcher-tool serve: dictionary '%s' not loaded; every file is fetched\n",
                      options->dictionary.c_str());
     FileServer::SetLocalRoot(root.string());
     FileServer::SetResourceBase(options->base);

@@ -16,7 +16,8 @@ namespace {
 using launcher::SignatureState;
 
 int UsageError(const char* command, const std::string& message, const char* usage) {
-    std::fprintf(stderr, "launcher-tool %s: %s\nusage: launcher-tool %s\n", command, message.c_str(), usage);
+    std::fprintf(stderr, "launcher-tool %s: %s\nusage: launcher-tool %s\n", command,
+                 message.c_str(), usage);
     return 2;
 }
 
@@ -27,9 +28,12 @@ int Failure(const char* command, const std::string& message) {
 
 const char* StateText(SignatureState state) {
     switch (state) {
-        case SignatureState::Valid: return "valid signature";
-        case SignatureState::Invalid: return "INVALID signature";
-        case SignatureState::Unsigned: return "not signed";
+        case SignatureState::Valid:
+            return "valid signature";
+        case SignatureState::Invalid:
+            return "INVALID signature";
+        case SignatureState::Unsigned:
+            return "not signed";
     }
     return "";
 }
@@ -38,21 +42,25 @@ const char* StateText(SignatureState state) {
 
 int RunKeygenCommand(const ToolArgs& args) {
     constexpr const char* kUsage = "keygen -o KEY.pem";
-    if (args.size() != 2 || args[0] != "-o") return UsageError("keygen", "expected -o KEY.pem", kUsage);
+    if (args.size() != 2 || args[0] != "-o")
+        return UsageError("keygen", "expected -o KEY.pem", kUsage);
     const std::string& out = args[1];
     struct stat info {};
     // A signing key cannot be recovered; never overwrite one.
-    if (::lstat(out.c_str(), &info) == 0) return Failure("keygen", out + " exists already; not overwritten");
+    if (::lstat(out.c_str(), &info) == 0)
+        return Failure("keygen", out + " exists already; not overwritten");
     const auto pem = launcher::GenerateSigningKeyPem();
     if (!pem) return Failure("keygen", "cannot generate a key");
-    if (!SaveFileWithMode(out, pem->data(), pem->size(), 0600)) return Failure("keygen", "cannot write " + out);
+    if (!SaveFileWithMode(out, pem->data(), pem->size(), 0600))
+        return Failure("keygen", "cannot write " + out);
     std::printf("public key %s\n", launcher::ToHex(*launcher::PublicKeyOfPem(*pem)).c_str());
     return 0;
 }
 
 int RunSignCommand(const ToolArgs& args) {
     constexpr const char* kUsage = "sign --key KEY.pem EXE";
-    if (args.size() != 3 || args[0] != "--key") return UsageError("sign", "expected --key KEY.pem EXE", kUsage);
+    if (args.size() != 3 || args[0] != "--key")
+        return UsageError("sign", "expected --key KEY.pem EXE", kUsage);
     const std::string& keyPath = args[1];
     const std::string& exePath = args[2];
     const auto pem = LoadFile(keyPath);
@@ -60,13 +68,15 @@ int RunSignCommand(const ToolArgs& args) {
     const auto publicKey = launcher::PublicKeyOfPem(*pem);
     if (!publicKey) return Failure("sign", keyPath + " is not an Ed25519 private key");
     struct stat info {};
-    if (::stat(exePath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return Failure("sign", "not a file: " + exePath);
+    if (::stat(exePath.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return Failure("sign", "not a file: " + exePath);
     const auto image = LoadFile(exePath);
     if (!image) return Failure("sign", "cannot read " + exePath);
     const auto signedImage = launcher::SignImage(*pem, *image);
     if (!signedImage) return Failure("sign", "signing failed");
     // The signed launcher keeps its mode, the run bit above all.
-    if (!SaveFileWithMode(exePath, signedImage->data(), signedImage->size(), info.st_mode & 07777)) return Failure("sign", "cannot write " + exePath);
+    if (!SaveFileWithMode(exePath, signedImage->data(), signedImage->size(), info.st_mode & 07777))
+        return Failure("sign", "cannot write " + exePath);
     std::printf("signed %s with key %s\n", exePath.c_str(), launcher::ToHex(*publicKey).c_str());
     return 0;
 }
@@ -88,7 +98,8 @@ int RunVerifyCommand(const ToolArgs& args) {
     }
     const auto check = launcher::VerifySignedFile(exePath);
     std::printf("%s: %s", exePath.c_str(), StateText(check.state));
-    if (check.state == SignatureState::Valid) std::printf(", key %s", launcher::ToHex(check.publicKey).c_str());
+    if (check.state == SignatureState::Valid)
+        std::printf(", key %s", launcher::ToHex(check.publicKey).c_str());
     std::printf("\n");
     if (check.state != SignatureState::Valid) return 1;
     if (otherPath.empty()) return 0;

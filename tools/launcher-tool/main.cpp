@@ -25,7 +25,8 @@ constexpr Subcommand kSubcommands[] = {
 
 void PrintUsage(FILE* out) {
     std::fprintf(out, "usage: launcher-tool COMMAND ...\n");
-    for (const auto& command : kSubcommands) std::fprintf(out, "  launcher-tool %s\n", command.usage);
+    for (const auto& command : kSubcommands)
+        std::fprintf(out, "  launcher-tool %s\n", command.usage);
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 namespace launcher {
 
 struct InvokeRequest {
-  QString name;
-  QJsonArray arguments;
+    QString name;
+    QJsonArray arguments;
 };
 
 QString EscapeXmlText(const QString& text);

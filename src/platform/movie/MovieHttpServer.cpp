@@ -18,117 +18,125 @@ constexpr int kIdleTimeoutMs = 15000;
 const QByteArray kEngineFileCaching = "max-age=86400";
 
 QByteArray ContentTypeFor(const QString& fileName) {
-  if (fileName.endsWith(QLatin1String(".js"))) return "text/javascript; charset=utf-8";
-  if (fileName.endsWith(QLatin1String(".wasm"))) return "application/wasm";
-  if (fileName.endsWith(QLatin1String(".map"))) return "application/json";
-  return "application/octet-stream";
+    if (fileName.endsWith(QLatin1String(".js"))) return "text/javascript; charset=utf-8";
+    if (fileName.endsWith(QLatin1String(".wasm"))) return "application/wasm";
+    if (fileName.endsWith(QLatin1String(".map"))) return "application/json";
+    return "application/octet-stream";
 }
 
 QByteArray StatusText(int status) {
-  switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    default: return "Error";
-  }
+    switch (status) {
+        case 200:
+            return "OK";
+        case 400:
+            return "Bad Request";
+        case 404:
+            return "Not Found";
+        case 405:
+            return "Method Not Allowed";
+        default:
+            return "Error";
+    }
 }
 
 }  // namespace
 
 QString RandomToken() {
-  quint32 words[4];
-  QRandomGenerator::system()->fillRange(words);
-  QString token;
-  for (quint32 word : words) token += QStringLiteral("%1").arg(word, 8, 16, QLatin1Char('0'));
-  return token;
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    QString token;
+    for (quint32 word : words) token += QStringLiteral("%1").arg(word, 8, 16, QLatin1Char('0'));
+    return token;
 }
 
 MovieHttpServer::MovieHttpServer(QString engineDirectory, QObject* parent)
     : QObject(parent), engineDirectory_(std::move(engineDirectory)) {
-  connect(&server_, &QTcpServer::newConnection, this, &MovieHttpServer::OnNewConnection);
+    connect(&server_, &QTcpServer::newConnection, this, &MovieHttpServer::OnNewConnection);
 }
 
 bool MovieHttpServer::Start(QString* error) {
-  if (server_.isListening()) return true;
-  if (server_.listen(QHostAddress::LocalHost, 0)) return true;
-  if (error) *error = server_.errorString();
-  return false;
+    if (server_.isListening()) return true;
+    if (server_.listen(QHostAddress::LocalHost, 0)) return true;
+    if (error) *error = server_.errorString();
+    return false;
 }
 
 QUrl MovieHttpServer::BaseUrl() const {
-  return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()));
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()));
 }
 
 QString MovieHttpServer::Publish(QByteArray body, QByteArray contentType) {
-  const QString path = QStringLiteral("/d/") + RandomToken();
-  documents_.insert(path, Document{std::move(contentType), std::move(body)});
-  return path;
+    const QString path = QStringLiteral("/d/") + RandomToken();
+    documents_.insert(path, Document{std::move(contentType), std::move(body)});
+    return path;
 }
 
 void MovieHttpServer::Withdraw(const QString& path) { documents_.remove(path); }
 
 MovieHttpServer::Response MovieHttpServer::Answer(const QByteArray& method,
                                                   const QByteArray& rawPath) const {
-  if (method != "GET" && method != "HEAD") return {405, "text/plain", "method not allowed\n"};
-  const QString path = QUrl::fromPercentEncoding(rawPath.left(rawPath.indexOf('?') < 0
-                                                                 ? rawPath.size()
-                                                                 : rawPath.indexOf('?')));
-  if (auto it = documents_.constFind(path); it != documents_.constEnd())
-    return {200, it->contentType, it->body};
-  if (path == QLatin1String("/qwebchannel.js")) {
-    QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-    if (file.open(QIODevice::ReadOnly)) return {200, ContentTypeFor(path), file.readAll()};
-  }
-  static const QLatin1String kEnginePrefix("/ruffle/");
-  if (path.startsWith(kEnginePrefix)) {
-    // Only plain file names directly inside the engine folder.
-    const QString name = path.mid(kEnginePrefix.size());
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
-        name.startsWith(QLatin1Char('.')))
-      return {404, "text/plain", "not found\n"};
-    QFile file(QDir(engineDirectory_).filePath(name));
-    if (QFileInfo(file).isFile() && file.open(QIODevice::ReadOnly))
-      return {200, ContentTypeFor(name), file.readAll(), kEngineFileCaching};
-  }
-  return {404, "text/plain", "not found\n"};
+    if (method != "GET" && method != "HEAD") return {405, "text/plain", "method not allowed\n"};
+    const QString path = QUrl::fromPercentEncoding(
+        rawPath.left(rawPath.indexOf('?') < 0 ? rawPath.size() : rawPath.indexOf('?')));
+    if (auto it = documents_.constFind(path); it != documents_.constEnd())
+        return {200, it->contentType, it->body};
+    if (path == QLatin1String("/qwebchannel.js")) {
+        QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+        if (file.open(QIODevice::ReadOnly)) return {200, ContentTypeFor(path), file.readAll()};
+    }
+    static const QLatin1String kEnginePrefix("/ruffle/");
+    if (path.startsWith(kEnginePrefix)) {
+        // Only plain file names directly inside the engine folder.
+        const QString name = path.mid(kEnginePrefix.size());
+        if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+            name.startsWith(QLatin1Char('.')))
+            return {404, "text/plain", "not found\n"};
+        QFile file(QDir(engineDirectory_).filePath(name));
+        if (QFileInfo(file).isFile() && file.open(QIODevice::ReadOnly))
+            return {200, ContentTypeFor(name), file.readAll(), kEngineFileCaching};
+    }
+    return {404, "text/plain", "not found\n"};
 }
 
 void MovieHttpServer::OnNewConnection() {
-  while (QTcpSocket* socket = server_.nextPendingConnection()) {
-    auto* idle = new QTimer(socket);
-    idle->setSingleShot(true);
-    connect(idle, &QTimer::timeout, socket, &QTcpSocket::abort);
-    idle->start(kIdleTimeoutMs);
-    // Only a connection that stops moving is cut, not a long transfer.
-    connect(socket, &QTcpSocket::bytesWritten, idle, [idle] { idle->start(kIdleTimeoutMs); });
-    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket, idle] {
-      idle->start(kIdleTimeoutMs);
-      if (socket->property("answered").toBool()) {
-        socket->readAll();
-        return;
-      }
-      QByteArray head = socket->property("head").toByteArray() + socket->readAll();
-      const qsizetype end = head.indexOf("\r\n\r\n");
-      if (end < 0) {
-        if (head.size() > kMaxRequestHead) socket->abort();
-        else socket->setProperty("head", head);
-        return;
-      }
-      socket->setProperty("answered", true);
-      const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
-      Response response = requestLine.size() == 3 ? Answer(requestLine[0], requestLine[1])
-                                                  : Response{400, "text/plain", "bad request\n"};
-      QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
-                       StatusText(response.status) + "\r\nContent-Type: " + response.contentType +
-                       "\r\nContent-Length: " + QByteArray::number(response.body.size()) +
-                       "\r\nCache-Control: " + response.cacheControl + "\r\nConnection: close\r\n\r\n";
-      if (requestLine.value(0) != "HEAD") out += response.body;
-      socket->write(out);
-      socket->disconnectFromHost();
-    });
-  }
+    while (QTcpSocket* socket = server_.nextPendingConnection()) {
+        auto* idle = new QTimer(socket);
+        idle->setSingleShot(true);
+        connect(idle, &QTimer::timeout, socket, &QTcpSocket::abort);
+        idle->start(kIdleTimeoutMs);
+        // Only a connection that stops moving is cut, not a long transfer.
+        connect(socket, &QTcpSocket::bytesWritten, idle, [idle] { idle->start(kIdleTimeoutMs); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, idle] {
+            idle->start(kIdleTimeoutMs);
+            if (socket->property("answered").toBool()) {
+                socket->readAll();
+                return;
+            }
+            QByteArray head = socket->property("head").toByteArray() + socket->readAll();
+            const qsizetype end = head.indexOf("\r\n\r\n");
+            if (end < 0) {
+                if (head.size() > kMaxRequestHead)
+                    socket->abort();
+                else
+                    socket->setProperty("head", head);
+                return;
+            }
+            socket->setProperty("answered", true);
+            const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
+            Response response = requestLine.size() == 3
+                                    ? Answer(requestLine[0], requestLine[1])
+                                    : Response{400, "text/plain", "bad request\n"};
+            QByteArray out =
+                "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
+                StatusText(response.status) + "\r\nContent-Type: " + response.contentType +
+                "\r\nContent-Length: " + QByteArray::number(response.body.size()) +
+                "\r\nCache-Control: " + response.cacheControl + "\r\nConnection: close\r\n\r\n";
+            if (requestLine.value(0) != "HEAD") out += response.body;
+            socket->write(out);
+            socket->disconnectFromHost();
+        });
+    }
 }
 
 }  // namespace launcher

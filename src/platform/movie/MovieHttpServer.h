@@ -12,38 +12,38 @@
 namespace launcher {
 
 class MovieHttpServer : public QObject {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  // Files are served from engineDirectory under /ruffle/.
-  explicit MovieHttpServer(QString engineDirectory, QObject* parent = nullptr);
+public:
+    // Files are served from engineDirectory under /ruffle/.
+    explicit MovieHttpServer(QString engineDirectory, QObject* parent = nullptr);
 
-  bool Start(QString* error);
-  QUrl BaseUrl() const;
+    bool Start(QString* error);
+    QUrl BaseUrl() const;
 
-  // Serves body at a fresh random path until withdrawn; returns that path.
-  QString Publish(QByteArray body, QByteArray contentType);
-  void Withdraw(const QString& path);
+    // Serves body at a fresh random path until withdrawn; returns that path.
+    QString Publish(QByteArray body, QByteArray contentType);
+    void Withdraw(const QString& path);
 
-  struct Response {
-    int status = 404;
-    QByteArray contentType;
-    QByteArray body;
-    QByteArray cacheControl = "no-store";
-  };
-  // The answer to one request line's method and path (also used by tests).
-  Response Answer(const QByteArray& method, const QByteArray& path) const;
+    struct Response {
+        int status = 404;
+        QByteArray contentType;
+        QByteArray body;
+        QByteArray cacheControl = "no-store";
+    };
+    // The answer to one request line's method and path (also used by tests).
+    Response Answer(const QByteArray& method, const QByteArray& path) const;
 
- private:
-  void OnNewConnection();
+private:
+    void OnNewConnection();
 
-  QString engineDirectory_;
-  QTcpServer server_;
-  struct Document {
-    QByteArray contentType;
-    QByteArray body;
-  };
-  QHash<QString, Document> documents_;
+    QString engineDirectory_;
+    QTcpServer server_;
+    struct Document {
+        QByteArray contentType;
+        QByteArray body;
+    };
+    QHash<QString, Document> documents_;
 };
 
 // 128 random bits as 32 hex digits.

@@ -8,20 +8,20 @@
 namespace launcher {
 
 MovieRuntime* CreatePlaceholderRuntime(QWidget* parent, const QString& reason) {
-  orblib::Log(orblib::kLogInfo, u"Flash control uses the placeholder runtime: %hs",
-              reason.toUtf8().constData());
-  return new PlaceholderRuntime(parent, reason);
+    orblib::Log(orblib::kLogInfo, u"Flash control uses the placeholder runtime: %hs",
+                reason.toUtf8().constData());
+    return new PlaceholderRuntime(parent, reason);
 }
 
 MovieRuntime* CreateMovieRuntime(QWidget* parent) {
-  if (qEnvironmentVariable("LAUNCHER_MOVIE_RUNTIME") == QLatin1String("placeholder"))
-    return CreatePlaceholderRuntime(parent, QStringLiteral("chosen by LAUNCHER_MOVIE_RUNTIME"));
-  QString reason;
-  RuffleEngine* engine = RuffleEngine::Get(&reason);
-  if (!engine) return CreatePlaceholderRuntime(parent, reason);
-  orblib::Log(orblib::kLogInfo, u"Flash control uses the SWF engine in %hs",
-              engine->Directory().toUtf8().constData());
-  return new RuffleRuntime(*engine, parent);
+    if (qEnvironmentVariable("LAUNCHER_MOVIE_RUNTIME") == QLatin1String("placeholder"))
+        return CreatePlaceholderRuntime(parent, QStringLiteral("chosen by LAUNCHER_MOVIE_RUNTIME"));
+    QString reason;
+    RuffleEngine* engine = RuffleEngine::Get(&reason);
+    if (!engine) return CreatePlaceholderRuntime(parent, reason);
+    orblib::Log(orblib::kLogInfo, u"Flash control uses the SWF engine in %hs",
+                engine->Directory().toUtf8().constData());
+    return new RuffleRuntime(*engine, parent);
 }
 
 }  // namespace launcher

@@ -9,25 +9,27 @@ namespace launcher {
 // their event handlers (which waits in a nested loop), so every message is
 // delivered a moment later from the plain event loop, in the order it came.
 void RuffleBridge::started() {
-  QMetaObject::invokeMethod(&runtime_, [runtime = &runtime_] { runtime->OnStarted(); },
-                            Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &runtime_, [runtime = &runtime_] { runtime->OnStarted(); }, Qt::QueuedConnection);
 }
 
 void RuffleBridge::failed(const QString& reason) {
-  QMetaObject::invokeMethod(&runtime_, [runtime = &runtime_, reason] { runtime->OnFailed(reason); },
-                            Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &runtime_, [runtime = &runtime_, reason] { runtime->OnFailed(reason); },
+        Qt::QueuedConnection);
 }
 
 void RuffleBridge::flashCall(const QString& name, const QString& argumentsJson) {
-  QMetaObject::invokeMethod(
-      &runtime_, [runtime = &runtime_, name, argumentsJson] { runtime->OnFlashCall(name, argumentsJson); },
-      Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &runtime_,
+        [runtime = &runtime_, name, argumentsJson] { runtime->OnFlashCall(name, argumentsJson); },
+        Qt::QueuedConnection);
 }
 
 void RuffleBridge::fsCommand(const QString& command, const QString& args) {
-  QMetaObject::invokeMethod(
-      &runtime_, [runtime = &runtime_, command, args] { emit runtime->FSCommand(command, args); },
-      Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &runtime_, [runtime = &runtime_, command, args] { emit runtime->FSCommand(command, args); },
+        Qt::QueuedConnection);
 }
 
 }  // namespace launcher

@@ -8,19 +8,19 @@ namespace launcher {
 class RuffleRuntime;
 
 class RuffleBridge : public QObject {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  explicit RuffleBridge(RuffleRuntime& runtime) : QObject(nullptr), runtime_(runtime) {}
+public:
+    explicit RuffleBridge(RuffleRuntime& runtime) : QObject(nullptr), runtime_(runtime) {}
 
- public slots:
-  void started();
-  void failed(const QString& reason);
-  void flashCall(const QString& name, const QString& argumentsJson);
-  void fsCommand(const QString& command, const QString& args);
+public slots:
+    void started();
+    void failed(const QString& reason);
+    void flashCall(const QString& name, const QString& argumentsJson);
+    void fsCommand(const QString& command, const QString& args);
 
- private:
-  RuffleRuntime& runtime_;
+private:
+    RuffleRuntime& runtime_;
 };
 
 }  // namespace launcher

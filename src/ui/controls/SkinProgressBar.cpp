@@ -31,9 +31,7 @@ void CSkinProgressBar::SetRange(int newLower, int newUpper) {
     PassOn();
 }
 
-void CSkinProgressBar::SetStep(int newStep) {
-    step = newStep;
-}
+void CSkinProgressBar::SetStep(int newStep) { step = newStep; }
 
 void CSkinProgressBar::SetPos(int newPosition) {
     position = ClampProgressPosition(newPosition, lower, upper);
@@ -50,9 +48,7 @@ void CSkinProgressBar::SetBordered(bool value) {
     update();
 }
 
-int CSkinProgressBar::Percent() const {
-    return ProgressPercent(lower, position, span);
-}
+int CSkinProgressBar::Percent() const { return ProgressPercent(lower, position, span); }
 
 QRect CSkinProgressBar::DoneRect() const {
     return ProgressDoneRect(ProgressInnerRect(rect(), bordered), Percent(),

@@ -21,9 +21,7 @@ using namespace launcher;
 
 namespace {
 
-QString FromUtf8(const char* text) {
-    return QString::fromUtf8(text);
-}
+QString FromUtf8(const char* text) { return QString::fromUtf8(text); }
 
 }  // namespace
 
@@ -116,9 +114,9 @@ void CLauncherControlDlg::OnCommand(int id) {
     } else if (id == kCloseCommand) {
         const LauncherConfig& config = services.Configuration();
         const std::string caption = CloseCaption(config.initname, services.ExecutableBaseName());
-        const int answer = ShowMessageBox(FromUtf8(config.closeMsg).toStdU16String(),
-                                          QString::fromStdString(caption).toStdU16String(),
-                                          kCloseConfirmFlags);
+        const int answer =
+            ShowMessageBox(FromUtf8(config.closeMsg).toStdU16String(),
+                           QString::fromStdString(caption).toStdU16String(), kCloseConfirmFlags);
         if (answer == kIdOk) OnOK();
     }
 }
@@ -154,7 +152,8 @@ int CLauncherControlDlg::OnTrayMessage(int iconId, unsigned mouseMessage) {
             delete trayMenu;
             trayMenu = new QMenu();
             trayMenu->setAttribute(Qt::WA_DeleteOnClose);
-            QAction* exit = trayMenu->addAction(FromUtf8(services.Configuration().notifyCloseTitle));
+            QAction* exit =
+                trayMenu->addAction(FromUtf8(services.Configuration().notifyCloseTitle));
             exit->setData(kTrayExitCommand);
             connect(exit, &QAction::triggered, this, [this] { OnCancel(); });
             trayMenu->popup(QCursor::pos());
@@ -187,25 +186,28 @@ void CLauncherControlDlg::OnBeforeNavigate2(const QString& url, bool&) {
                 QString::fromStdString(*address).toStdU16String().c_str());
     // The engine is inside its navigation callback: close and run the loading chain
     // just after it returns, still inside the launcher's own modal run.
-    QMetaObject::invokeMethod(this, [this] {
-        OnOK();
-        services.RunLoadingThenGame();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            OnOK();
+            services.RunLoadingThenGame();
+        },
+        Qt::QueuedConnection);
 }
 
 void CLauncherControlDlg::ReloadPages() {
-    for (size_t i = 0; i < pages.size() && i < pageUrls.size(); ++i) pages[i]->Navigate(pageUrls[i]);
+    for (size_t i = 0; i < pages.size() && i < pageUrls.size(); ++i)
+        pages[i]->Navigate(pageUrls[i]);
 }
 
 QRect CLauncherControlDlg::PlaceholderRect() const {
     if (pageShown || placeholderText.isEmpty()) return QRect();
     const QFontMetrics metrics(placeholderFont);
-    return QRect(placeholderAt, QSize(metrics.horizontalAdvance(placeholderText), metrics.height()));
+    return QRect(placeholderAt,
+                 QSize(metrics.horizontalAdvance(placeholderText), metrics.height()));
 }
 
-QRegion CLauncherControlDlg::PaintedRegion() const {
-    return QRegion(PlaceholderRect());
-}
+QRegion CLauncherControlDlg::PaintedRegion() const { return QRegion(PlaceholderRect()); }
 
 void CLauncherControlDlg::paintEvent(QPaintEvent* event) {
     CControlDialog::paintEvent(event);

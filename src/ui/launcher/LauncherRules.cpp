@@ -14,7 +14,8 @@ std::string PressedPictureName(int linkNumber) {
     return "config/" + std::to_string(linkNumber) + "_d.png";
 }
 
-std::optional<std::string> GameAddressFromNavigation(std::string_view url, std::string_view header) {
+std::optional<std::string> GameAddressFromNavigation(std::string_view url,
+                                                     std::string_view header) {
     if (header.empty()) return std::nullopt;
     const size_t at = url.find(header);
     if (at == std::string_view::npos) return std::nullopt;

@@ -43,10 +43,10 @@ std::optional<std::string> GameAddressFromNavigation(std::string_view url, std::
 std::string CloseCaption(std::string_view initname, std::string_view executableBaseName);
 
 enum class KeyAction {
-    kDefault,     // normal handling by the focused control
-    kNoDialogKey, // reaches the focused control but never confirms or cancels the dialog
-    kReload,      // F5: every page loads its address again; consumed
-    kConsume,     // swallowed
+    kDefault,      // normal handling by the focused control
+    kNoDialogKey,  // reaches the focused control but never confirms or cancels the dialog
+    kReload,       // F5: every page loads its address again; consumed
+    kConsume,      // swallowed
 };
 
 // Keys aimed at the launcher's windows. hasText: the key produces a character.
