@@ -1,6 +1,7 @@
 #include "platform/TrayIcon.h"
 
-#include <QMenu>
+#include <QApplication>
+#include <QPointer>
 
 namespace launcher {
 
@@ -30,14 +31,38 @@ QString TrayTipText(const QString& text) {
     return tip;
 }
 
-CTrayIcon::CTrayIcon(QObject* parent) : QObject(parent), icon_(new QSystemTrayIcon(this)) {
-    QObject::connect(icon_, &QSystemTrayIcon::activated, this,
-                     [this](QSystemTrayIcon::ActivationReason reason) {
-                         if (handler_) handler_(TrayMouseMessageFor(reason));
-                     });
+CTrayIcon& CTrayIcon::Instance() {
+    // Owned by the application object, so a later application (tests make several in
+    // turn) gets a fresh icon.
+    static QPointer<CTrayIcon> instance;
+    if (!instance) instance = new CTrayIcon(QCoreApplication::instance());
+    return *instance;
 }
 
-CTrayIcon::~CTrayIcon() { icon_->hide(); }
+bool CTrayIcon::IsAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
+CTrayIcon::CTrayIcon(QObject* parent) : QObject(parent), icon_(new QSystemTrayIcon(this)) {
+    setObjectName(QStringLiteral("trayIcon"));
+    connect(icon_, &QSystemTrayIcon::activated, this, &CTrayIcon::OnActivated);
+}
+
+void CTrayIcon::OnActivated(QSystemTrayIcon::ActivationReason reason) {
+    const TrayMouseMessage message = TrayMouseMessageFor(reason);
+    emit Activated(message);
+    switch (message) {
+        case kTrayLeftButtonUp:
+            emit LeftClicked();
+            break;
+        case kTrayLeftDoubleClick:
+            emit DoubleClicked();
+            break;
+        case kTrayRightButtonUp:
+            emit RightClicked();
+            break;
+        default:
+            break;
+    }
+}
 
 void CTrayIcon::SetTip(const QString& text) { icon_->setToolTip(TrayTipText(text)); }
 
@@ -45,13 +70,19 @@ QString CTrayIcon::Tip() const { return icon_->toolTip(); }
 
 void CTrayIcon::SetIcon(const QIcon& icon) { icon_->setIcon(icon); }
 
-void CTrayIcon::SetMenu(QMenu* menu) { icon_->setContextMenu(menu); }
-
-void CTrayIcon::SetActivationHandler(ActivationHandler handler) { handler_ = std::move(handler); }
-
 bool CTrayIcon::Add() {
+    if (icon_->icon().isNull()) {
+        // A host docks nothing it could not draw: fall back to the application's icon.
+        QIcon fallback = QApplication::windowIcon();
+        if (fallback.isNull()) {
+            QPixmap square(32, 32);
+            square.fill(Qt::darkGray);
+            fallback = QIcon(square);
+        }
+        icon_->setIcon(fallback);
+    }
     icon_->show();
-    return QSystemTrayIcon::isSystemTrayAvailable();
+    return IsAvailable();
 }
 
 void CTrayIcon::Remove() { icon_->hide(); }

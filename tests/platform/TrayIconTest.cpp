@@ -1,8 +1,10 @@
-// The tray icon record: the windows' mouse messages and the tip's length limit.
-#include <QMenu>
+// The tray icon without a notification area (offscreen): the windows' mouse
+// messages, the tip's length limit, and the activation signals.
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
+#include "platform/GlobalHotKey.h"
 #include "platform/TrayIcon.h"
 
 namespace launcher {
@@ -26,21 +28,37 @@ TEST(TrayIcon, TipKeepsAtMost127Units) {
     // A character outside the basic plane that the limit would cut is dropped whole.
     const QString cut = QString(126, u'x') + QString::fromUcs4(U"😀") + u'y';
     EXPECT_EQ(TrayTipText(cut), QString(126, u'x'));
+    CTrayIcon::Instance().SetTip(QString(130, u'a'));
+    EXPECT_EQ(CTrayIcon::Instance().Tip(), QString(127, u'a'));
 }
 
-TEST(TrayIcon, ActivationReachesTheHandler) {
-    CTrayIcon icon;
-    icon.SetTip(QString(130, u'a'));
-    EXPECT_EQ(icon.Tip(), QString(127, u'a'));
-    std::vector<TrayMouseMessage> seen;
-    icon.SetActivationHandler([&](TrayMouseMessage message) { seen.push_back(message); });
-    emit icon.Native()->activated(QSystemTrayIcon::Context);
-    emit icon.Native()->activated(QSystemTrayIcon::DoubleClick);
-    EXPECT_EQ(seen, (std::vector<TrayMouseMessage>{kTrayRightButtonUp, kTrayLeftDoubleClick}));
-    icon.Add();
-    EXPECT_TRUE(icon.IsAdded());
-    icon.Remove();
-    EXPECT_FALSE(icon.IsAdded());
+TEST(TrayIcon, EachActivationRaisesItsSignal) {
+    CTrayIcon& icon = CTrayIcon::Instance();
+    QSignalSpy left(&icon, &CTrayIcon::LeftClicked);
+    QSignalSpy twice(&icon, &CTrayIcon::DoubleClicked);
+    QSignalSpy right(&icon, &CTrayIcon::RightClicked);
+    QSignalSpy all(&icon, &CTrayIcon::Activated);
+    icon.Activate(QSystemTrayIcon::Context);
+    icon.Activate(QSystemTrayIcon::DoubleClick);
+    icon.Activate(QSystemTrayIcon::Trigger);
+    icon.Activate(QSystemTrayIcon::MiddleClick);
+    EXPECT_EQ(right.count(), 1);
+    EXPECT_EQ(twice.count(), 1);
+    EXPECT_EQ(left.count(), 1);
+    ASSERT_EQ(all.count(), 4);
+    EXPECT_EQ(all[0][0].value<TrayMouseMessage>(), kTrayRightButtonUp);
+    EXPECT_EQ(all[3][0].value<TrayMouseMessage>(), kTrayMiddleButtonUp);
+}
+
+TEST(TrayIcon, WithoutNotificationAreaAddingReportsFailure) {
+    CTrayIcon& icon = CTrayIcon::Instance();
+    EXPECT_FALSE(CTrayIcon::IsAvailable());
+    EXPECT_FALSE(icon.Add());
+}
+
+TEST(GlobalHotKey, WithoutXServerStaysUnregistered) {
+    CGlobalHotKey key(kKeySymHome);
+    EXPECT_FALSE(key.IsRegistered());
 }
 
 }  // namespace

@@ -102,8 +102,12 @@ void CLauncherControlDlg::ReleaseControls() {
     // The placeholder's font goes with the controls: nothing is painted any more.
     placeholderText.clear();
     UpdateInputMask();
-    if (trayIcon) trayIcon->Remove();
-    trayIcon.reset();
+    if (trayIcon) {
+        // The icon belongs to the process: let go of it for the next window.
+        trayIcon->Remove();
+        trayIcon->disconnect(this);
+        trayIcon = nullptr;
+    }
     delete trayMenu;
 }
 
@@ -123,15 +127,15 @@ void CLauncherControlDlg::OnCommand(int id) {
 
 void CLauncherControlDlg::EnterTray() {
     if (!trayIcon) {
-        trayIcon = std::make_unique<CTrayIcon>();
+        trayIcon = &CTrayIcon::Instance();
         QIcon icon = QApplication::windowIcon();
         if (icon.isNull() && LayerWindow()) {
             icon = QIcon(QPixmap::fromImage(LayerWindow()->Background().scaled(
                 32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
         }
         trayIcon->SetIcon(icon);
-        trayIcon->SetActivationHandler(
-            [this](TrayMouseMessage message) { OnTrayMessage(kTrayIconId, message); });
+        connect(trayIcon, &CTrayIcon::Activated, this,
+                [this](TrayMouseMessage message) { OnTrayMessage(kTrayIconId, message); });
     }
     trayIcon->SetTip(FromUtf8(services.Configuration().notityTitle));
     trayIcon->Add();

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPointer>
 
+#include "platform/TrayIcon.h"
 #include "ui/layered/ControlDialog.h"
 
 class CSkinButton;
@@ -16,7 +17,6 @@ class CWebBrowserEx;
 
 namespace launcher {
 class ILauncherAppServices;
-class CTrayIcon;
 }  // namespace launcher
 
 class CLauncherControlDlg : public CControlDialog {
@@ -49,7 +49,8 @@ public:
     const std::vector<CWebBrowserEx*>& Pages() const { return pages; }
     int DocumentCount() const { return documentCount; }
     bool PageShown() const { return pageShown; }
-    launcher::CTrayIcon* TrayIcon() const { return trayIcon.get(); }
+    // The process's tray icon while this window holds it, else none.
+    launcher::CTrayIcon* TrayIcon() const { return trayIcon.data(); }
     QMenu* TrayMenu() const { return trayMenu; }
     QRect PlaceholderRect() const;
 
@@ -77,6 +78,6 @@ private:
     QFont placeholderFont;
     QString placeholderText;
     QPoint placeholderAt;
-    std::unique_ptr<launcher::CTrayIcon> trayIcon;
+    QPointer<launcher::CTrayIcon> trayIcon;
     QPointer<QMenu> trayMenu;
 };
