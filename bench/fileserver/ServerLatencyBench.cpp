@@ -55,7 +55,7 @@ struct Server {
         for (std::size_t i = 0; i < size; ++i) plain[i] = static_cast<char>(i * 31);
         const auto crc =
             crc32(0, reinterpret_cast<const Bytef*>(plain.data()), static_cast<uInt>(size));
-        launcher::GlobalHashDictionary()[name] = static_cast<std::int32_t>(crc);
+        launcher::SetHashDictionaryEntry(name, static_cast<std::int32_t>(crc));
         ScrambleWords(plain.data(), static_cast<int>(std::min<std::size_t>(size, 256)));
         std::ofstream(cache / name, std::ios::binary)
             .write(plain.data(), static_cast<std::streamsize>(size));

@@ -49,6 +49,15 @@ public:
     }
 };
 
+// However the bytes arrive, a connection never holds more than one largest
+// packet plus what one pass reads.
+void CheckHeldBytes(const FuzzConnection& connection) {
+    constexpr std::size_t kBound =
+        proto::kFrameHeaderSize + proto::kMaxPacketBody + 2 * CCustomWorkSocket::kMaxReadPerPass;
+    if (connection.ReceiveBuffer()->length + connection.ProcessingBuffer()->length > kBound)
+        std::abort();
+}
+
 void Drain(int fd) {
     char sink[65536];
     while (::recv(fd, sink, sizeof sink, MSG_DONTWAIT) > 0) {
@@ -71,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (::send(pair[1], data + at, n, MSG_NOSIGNAL) <= 0) break;
             at += n;
             connection.Run();
+            CheckHeldBytes(connection);
             Drain(pair[1]);
         }
         for (int pass = 0; pass < 3 && connection.IsConnected(); ++pass) {

@@ -209,6 +209,9 @@ bool LauncherApp::RunUpdateScript() {
 
 int LauncherApp::ExitInstance() {
     try {
+        // The resource server's thread delivers HTTP answers, the loading dialog's and
+        // the update checker's among them: it ends before they are destroyed.
+        FileServer::Shutdown();
         router.SetLoadingSink({});
         router.SetUpdaterSink({});
         flashLauncher.reset();
@@ -216,7 +219,6 @@ int LauncherApp::ExitInstance() {
         loadingDialog.reset();
         updateChecker.reset();
         launcherWindow.reset();
-        FileServer::Shutdown();
         CCurlHttpClient::Shutdown();
         httpStarted = false;
         RunUpdateScript();

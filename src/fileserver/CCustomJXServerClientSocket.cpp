@@ -30,9 +30,10 @@ void CCustomJXServerClientSocket::Disconnected() {
     unexaminedInput_ = false;
 }
 
-void CCustomJXServerClientSocket::HandOver() {
-    // What the receive buffer holds now is parsed on the next pass.
-    unexaminedInput_ = connected && receiveBuffer->length > 0;
+void CCustomJXServerClientSocket::HandOver(bool packetsLeft) {
+    // What the receive buffer holds now is parsed on the next pass, as are whole
+    // packets left behind while the connection's output was backed up.
+    unexaminedInput_ = connected && (packetsLeft || receiveBuffer->length > 0);
     SwapRecvBuffers();
 }
 
@@ -89,6 +90,10 @@ void CCustomJXServerClientSocket::ProcessRecvData(RecvBuffer* buffer) {
         }
     }
     while (connected && unparsed() >= proto::kFrameHeaderSize) {
+        if (InputPaused()) {
+            HandOver(true);
+            return;
+        }
         auto* at = reinterpret_cast<std::uint8_t*>(buffer->readPosition);
         const std::uint8_t* end = base + buffer->length;
         if (LoadU32(at) != proto::kPacketMagic) {
@@ -110,6 +115,14 @@ void CCustomJXServerClientSocket::ProcessRecvData(RecvBuffer* buffer) {
             continue;
         }
         const std::uint32_t bodyLength = LoadU32(at + 4);
+        if (bodyLength > proto::kMaxPacketBody) {
+            orblib::Log(orblib::kLogError,
+                        u"%s recv invalid server packet, packet size too large(%u), closing",
+                        connectionName, static_cast<unsigned>(bodyLength));
+            Close();
+            HandOver();
+            return;
+        }
         if (bodyLength > unparsed() - proto::kFrameHeaderSize)
             break;  // the rest has not arrived yet
         buffer->readPosition += proto::kFrameHeaderSize + bodyLength;

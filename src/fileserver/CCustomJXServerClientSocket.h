@@ -25,7 +25,8 @@ protected:
 
 private:
     // Ends the pass: merges what arrived meanwhile behind the unparsed rest.
-    void HandOver();
+    // packetsLeft: parsing stopped before the end of what is held.
+    void HandOver(bool packetsLeft = false);
     void AnswerPolicyProbe(RecvBuffer* buffer);
 
     bool policyAnswered_ = false;

@@ -71,7 +71,17 @@ bool CCustomServerSocket::Start() {
 
 void CCustomServerSocket::Stop() {
     std::int32_t expected = 0;
-    if (!stopped.compare_exchange_strong(expected, 1)) return;
+    if (!stopped.compare_exchange_strong(expected, 1)) {
+        // Not listening, yet a service thread may have been started (and may have
+        // ended at once): it is joined all the same, since a thread object left
+        // joinable ends the process when it is destroyed.
+        if (serviceThread.joinable()) {
+            serviceStop = 1;
+            WakeServiceThread();
+            serviceThread.join();
+        }
+        return;
+    }
     // Ends the accept wait at once instead of at the end of its time-out.
     if (handle != kInvalidHandle) ::shutdown(handle, SHUT_RDWR);
     if (acceptThread.joinable()) acceptThread.join();
@@ -220,8 +230,11 @@ void CCustomServerSocket::WaitForActivity(std::int64_t pauseMs) {
     for (std::int32_t i = 0; i < clients.Count(); ++i) {
         const CCustomServerClientSocket* connection = clients[i];
         if (!connection->IsConnected()) continue;
-        if (connection->HasUnparsedInput()) return;
-        short events = POLLIN;
+        // A connection whose input waits for its output to drain is woken by the
+        // socket taking more, not by its peer sending more.
+        const bool paused = connection->InputPaused();
+        if (connection->HasUnparsedInput() && !paused) return;
+        short events = paused ? 0 : POLLIN;
         if (connection->HasPendingOutput()) events |= POLLOUT;
         watched.push_back({connection->Handle(), events, 0});
     }

@@ -19,8 +19,9 @@ CCustomWorkSocket::~CCustomWorkSocket() {
 
 void CCustomWorkSocket::Disconnected() {
     CCustomSocket::Disconnected();
-    recvBuffers[0].Empty();
-    recvBuffers[1].Empty();
+    recvBuffers[0].Free();
+    recvBuffers[1].Free();
+    ReleaseAll();
 }
 
 void CCustomWorkSocket::ProcessRecvData(RecvBuffer* buffer) {
@@ -36,7 +37,7 @@ void CCustomWorkSocket::OnInternalMessage(uint32_t, uint32_t, uint32_t, uint32_t
 void CCustomWorkSocket::OnRun() {}
 
 void CCustomWorkSocket::Run() {
-    if (connected) {
+    if (connected && !InputPaused()) {
         ReadAvailable();
         if (connected) ProcessRecvData(processingBuffer);
     }
@@ -57,12 +58,13 @@ void CCustomWorkSocket::Run() {
 
 void CCustomWorkSocket::ReadAvailable() {
     const uint64_t now = orblib::GetTickCount64ms();
-    for (;;) {
+    for (size_t taken = 0; taken < kMaxReadPerPass;) {
         RecvBuffer* buffer = receiveBuffer;
         if (buffer->capacity - buffer->length < kRecvGrowStep) buffer->Grow(kRecvGrowStep);
         const int n = Recv(buffer->data + buffer->length, kRecvChunk, 0);
         if (n <= 0) return;
-        buffer->length += n;
+        taken += static_cast<size_t>(n);
+        buffer->length += static_cast<size_t>(n);
         buffer->data[buffer->length] = 0;
         lastActivityTime = now;
     }
@@ -78,17 +80,16 @@ void CCustomWorkSocket::SwapRecvBuffers() {
         parsed->Empty();
         return;
     }
-    if (received->length <= 0) return;
+    if (received->length == 0) return;
     // Half a packet waits in the processing buffer: put the new bytes behind it.
-    const int32_t unparsed = parsed->Unparsed();
-    std::memmove(parsed->data, parsed->readPosition, static_cast<size_t>(unparsed));
+    const size_t unparsed = parsed->Unparsed();
+    std::memmove(parsed->data, parsed->readPosition, unparsed);
     parsed->length = unparsed;
     parsed->readPosition = parsed->data;
     parsed->data[unparsed] = 0;
     if (parsed->capacity <= parsed->length + received->length)
         parsed->Grow(std::max(received->length + 1, kRecvGrowStep));
-    std::memcpy(parsed->data + parsed->length, received->data,
-                static_cast<size_t>(received->length));
+    std::memcpy(parsed->data + parsed->length, received->data, received->length);
     parsed->length += received->length;
     parsed->data[parsed->length] = 0;
     parsed->readPosition = parsed->data;
@@ -96,29 +97,52 @@ void CCustomWorkSocket::SwapRecvBuffers() {
 }
 
 int CCustomWorkSocket::SendPending() {
+    // One write never exceeds what an int counts; larger packets go in pieces.
+    constexpr size_t kMaxWrite = 1u << 30;
     sendQueue.Flush();
     int sum = 0;
     while (sendIndex < sendQueue.Count()) {
         CDataPacket* packet = sendQueue[sendIndex];
-        const auto remaining = static_cast<int>(packet->dataEnd - packet->position);
-        int n = 0;
+        const auto remaining = static_cast<size_t>(packet->dataEnd - packet->position);
+        size_t n = 0;
         if (remaining > 0) {
-            n = Send(packet->position, remaining, 0);
-            if (n < 1) return sum;  // would block or closed: the next pass continues here
+            const int sent =
+                Send(packet->position, static_cast<int>(std::min(remaining, kMaxWrite)), 0);
+            if (sent < 1) {  // would block or closed: the next pass continues here
+                RecycleSentPrefixIfLarge();
+                return sum;
+            }
+            n = static_cast<size_t>(sent);
         }
-        sum += n;
+        sum += static_cast<int>(n);
+        CountSent(n);
         if (n < remaining) {
             packet->position += n;
             if (packet->dataEnd < packet->position) packet->dataEnd = packet->position;
+            RecycleSentPrefixIfLarge();
             return sum;
         }
         packet->dataEnd = packet->storageBegin;
         packet->position = packet->storageBegin;
         ++sendIndex;
+        if (sum >= static_cast<int>(kMaxWrite)) {
+            RecycleSentPrefixIfLarge();
+            return sum;
+        }
     }
     sendIndex = 0;
     RecycleSentPackets();
     return sum;
+}
+
+void CCustomWorkSocket::RecycleSentPrefixIfLarge() {
+    // A short prefix of small packets is cheaper to leave until the queue empties.
+    constexpr int32_t kPackets = 32;
+    constexpr size_t kStorage = 1024 * 1024;
+    if (sendIndex <= 0) return;
+    size_t storage = 0;
+    for (int32_t i = 0; i < sendIndex && i < kPackets; ++i) storage += sendQueue[i]->Capacity();
+    if (sendIndex >= kPackets || storage >= kStorage) RecycleSentPrefix();
 }
 
 void CCustomWorkSocket::PostInternalMessage(tagAppInternalMessage* message) {

@@ -20,13 +20,18 @@ struct tagAppInternalMessage {
 // the service pass that ties them together.
 class CCustomWorkSocket : public orblib::inet::socket::CCustomSocket, public CSendPacketPool {
 public:
-    static constexpr int32_t kRecvGrowStep = 8192;
+    static constexpr size_t kRecvGrowStep = 8192;
     static constexpr int kRecvChunk = 4096;
+    // One pass reads at most this much, so that a peer that streams faster than
+    // the pass can parse never makes the receive buffer grow past it; the rest
+    // waits in the socket for the next pass.
+    static constexpr size_t kMaxReadPerPass = 64 * 1024;
 
     CCustomWorkSocket();
     ~CCustomWorkSocket() override;
 
-    // Also empties both receive buffers (their storage is kept).
+    // Also frees both receive buffers and all packet storage: a session object
+    // outlives its connection by minutes and must not hold a peer's bytes meanwhile.
     void Disconnected() override;
 
     // Parses the processing buffer. An implementation advances the buffer's read
@@ -37,10 +42,14 @@ public:
                                    uint32_t word5, uint32_t word6, uint32_t word7, uint32_t word8,
                                    uint32_t word9);
     virtual void OnRun();
-    // One service pass: receive, parse, internal messages, OnRun, send.
+    // One service pass: receive, parse, internal messages, OnRun, send. Receiving
+    // and parsing wait while InputPaused().
     virtual void Run();
+    // True while no new requests are taken from this connection; here while too
+    // many answers wait for the peer to read them.
+    virtual bool InputPaused() const { return OutputBackedUp(); }
 
-    // Receives everything that has arrived, 4096 bytes per call.
+    // Receives what has arrived, 4096 bytes per call, up to kMaxReadPerPass.
     void ReadAvailable();
     void SwapRecvBuffers();
     // Writes queued packets until the socket takes no more; returns the bytes
@@ -55,8 +64,14 @@ public:
     int32_t SendIndex() const { return sendIndex; }
     int32_t QueuedPacketCount() const { return sendQueue.Count() + sendQueue.AppendList().Count(); }
     void SetAutoSend(bool on) { autoSend = on; }
+    // Heap bytes this connection holds for its peer: receive and packet storage.
+    size_t HeldBytes() const {
+        return recvBuffers[0].capacity + recvBuffers[1].capacity + StorageBytes();
+    }
 
 protected:
+    void RecycleSentPrefixIfLarge();
+
     uint64_t lastActivityTime = 0;
     uint64_t acceptTime = 0;
     RecvBuffer recvBuffers[2];

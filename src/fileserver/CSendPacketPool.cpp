@@ -1,6 +1,10 @@
 #include "fileserver/CSendPacketPool.h"
 
+#include <cstring>
+
 using orblib::sync::lock::CLockGuard;
+
+std::atomic<size_t> CSendPacketPool::totalQueuedBytes_{0};
 
 CSendPacketPool::CSendPacketPool() {
     sendQueue.SetLock(&sendQueueLock);
@@ -8,6 +12,7 @@ CSendPacketPool::CSendPacketPool() {
 }
 
 CSendPacketPool::~CSendPacketPool() {
+    CountSent(QueuedBytes());
     // Every record ever handed out lives in one of the blocks, so this frees the
     // storage of queued, free and unsent packets alike.
     for (int32_t b = 0; b < recordBlocks_.Count(); ++b) {
@@ -46,7 +51,15 @@ void CSendPacketPool::SendPacket(CDataPacket* packet) {
         return;
     }
     packet->position = packet->storageBegin;
+    const size_t size = packet->Size();
+    queuedBytes_.fetch_add(size, std::memory_order_relaxed);
+    totalQueuedBytes_.fetch_add(size, std::memory_order_relaxed);
     sendQueue.Append(packet);
+}
+
+void CSendPacketPool::CountSent(size_t n) {
+    queuedBytes_.fetch_sub(n, std::memory_order_relaxed);
+    totalQueuedBytes_.fetch_sub(n, std::memory_order_relaxed);
 }
 
 void CSendPacketPool::RecycleSentPackets() {
@@ -56,6 +69,38 @@ void CSendPacketPool::RecycleSentPackets() {
         freeList.SetCapacity(freeList.Count() + queued);
     for (int32_t i = 0; i < queued; ++i) freeList.Add(sendQueue[i]);
     sendQueue.SetCount(0);
+    if (FreeStorageBytes() > kTrimThreshold) ReleaseFreeStorage();
+}
+
+void CSendPacketPool::RecycleSentPrefix() {
+    const int32_t sent = sendIndex;
+    if (sent <= 0) return;
+    CLockGuard guard(&freeListLock);
+    if (freeList.Capacity() < freeList.Count() + sent)
+        freeList.SetCapacity(freeList.Count() + sent);
+    CDataPacket** items = sendQueue.Items();
+    for (int32_t i = 0; i < sent; ++i) freeList.Add(items[i]);
+    const int32_t rest = sendQueue.Count() - sent;
+    std::memmove(items, items + sent, static_cast<size_t>(rest) * sizeof *items);
+    sendQueue.SetCount(rest);
+    sendIndex = 0;
+    if (FreeStorageBytes() > kTrimThreshold) ReleaseFreeStorage();
+}
+
+void CSendPacketPool::ReleaseFreeStorage() {
+    for (int32_t i = 0; i < freeList.Count(); ++i) {
+        CDataPacket* packet = freeList[i];
+        if (packet->HasStorage() && packet->owner) packet->ReleaseStorage();
+    }
+}
+
+void CSendPacketPool::ReleaseAll() {
+    sendQueue.Flush();
+    CountSent(QueuedBytes());
+    sendIndex = 0;
+    CLockGuard guard(&freeListLock);
+    RecycleSentPackets();
+    ReleaseFreeStorage();
 }
 
 size_t CSendPacketPool::FreeStorageBytes() const {
@@ -64,11 +109,14 @@ size_t CSendPacketPool::FreeStorageBytes() const {
     return total;
 }
 
+size_t CSendPacketPool::StorageBytes() const {
+    size_t total = 0;
+    for (int32_t b = 0; b < recordBlocks_.Count(); ++b)
+        for (int32_t i = 0; i < kRecordsPerBlock; ++i) total += recordBlocks_[b][i].Capacity();
+    return total;
+}
+
 void CSendPacketPool::Trim() {
     CLockGuard guard(&freeListLock);
-    if (FreeStorageBytes() <= kTrimThreshold) return;
-    for (int32_t i = 0; i < freeList.Count(); ++i) {
-        CDataPacket* packet = freeList[i];
-        if (packet->HasStorage() && packet->owner) packet->ReleaseStorage();
-    }
+    if (FreeStorageBytes() > kTrimThreshold) ReleaseFreeStorage();
 }

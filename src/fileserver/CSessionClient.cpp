@@ -67,7 +67,14 @@ CSessionClient::~CSessionClient() {
 
 void CSessionClient::OnDisconnected() {
     disconnectTime = orblib::GetTickCount64ms();
+    // Answers can no longer reach the movie: waiting misses are not fetched.
+    std::deque<Fetch>().swap(waitingFetches_);
     server->OnSessionDisconnected();
+}
+
+bool CSessionClient::InputPaused() const {
+    return CCustomJXServerClientSocket::InputPaused() ||
+           waitingFetches_.size() >= kMaxWaitingFetches;
 }
 
 void CSessionClient::OnRun() {
@@ -141,7 +148,10 @@ void CSessionClient::HandleSetAddresses(PacketReader& reader) {
     reader.ReadString(buffer, sizeof buffer);
     const std::string base(buffer);
     const std::u16string base16 = Wide(base);
-    if (base16.size() + 1 > static_cast<std::size_t>(proto::kMaxRootUnits)) {
+    // Fetches go to the base with libcurl, which also reads files and speaks other
+    // protocols: a movie may only point it at a web server.
+    if (base16.size() + 1 > static_cast<std::size_t>(proto::kMaxRootUnits) ||
+        !launcher::IsWebAddress(base)) {
         orblib::Log(orblib::kLogError, u"资源地址设置error");
         return;
     }
@@ -188,7 +198,13 @@ bool CSessionClient::AnswerFromCache(const std::string& name, const std::string&
     orblib::stream::CFileStream file(path16.c_str(),
                                      orblib::stream::kFileRead | orblib::stream::kFileShareRead);
     const std::int64_t size = file.GetSize();
-    if (size < 0 || size > 0xFFFFFFFFll) return false;
+    if (size < 0) return false;
+    if (!proto::FitsFileAnswer(static_cast<std::uint64_t>(size), echoText.size())) {
+        // Neither this copy nor a fetched one could be framed.
+        orblib::Log(orblib::kLogError, u"file too large to answer %hs", name.c_str());
+        SendFileAnswer(true, 0, nullptr, resourceBase + name, echoText, echo1, echo2, echo3);
+        return true;
+    }
     std::string content(static_cast<std::size_t>(size), '\0');
     std::size_t got = 0;
     while (got < content.size()) {
@@ -215,30 +231,53 @@ bool CSessionClient::AnswerFromCache(const std::string& name, const std::string&
 void CSessionClient::RequestRemoteFile(const std::string& name, const std::string& cachePath,
                                        const std::string& echoText, std::uint32_t echo1,
                                        std::uint32_t echo2, std::uint32_t echo3) {
-    const std::u16string localName16 = Wide(name);
+    // The address is taken now: a later command 1 applies to later requests only.
+    Fetch fetch{name, resourceBase + name, cachePath, echoText, echo1, echo2, echo3};
+    if (fetchesInFlight_ < kMaxFetchesInFlight)
+        StartFetch(fetch);
+    else
+        waitingFetches_.push_back(std::move(fetch));
+}
+
+void CSessionClient::StartFetch(const Fetch& fetch) {
+    const std::u16string localName16 = Wide(fetch.name);
     orblib::Log(orblib::kLogInfo, u"gets file %s,tick=%u", localName16.c_str(), Now32());
     CCurlHttpClient* client = CCurlHttpClient::GetInstance();
     if (!client) return;
     auto* request = new CCurlHttpRequest();
     request->SetMethod(kHttpGet);
-    request->SetUrl(resourceBase + name);
-    if (cachePath.empty())
+    request->SetUrl(fetch.url);
+    if (fetch.cachePath.empty())
         request->SetSaveToFile(false);
     else
-        request->SetSavePath(Wide(cachePath));
-    request->SetContext(sessionId, echoText, echo1, echo2, echo3);
+        request->SetSavePath(Wide(fetch.cachePath));
+    request->SetContext(sessionId, fetch.echoText, fetch.echo1, fetch.echo2, fetch.echo3);
     request->SetCallback(server, &CSessionServer::OnRemoteFileDone);
-    client->AddRequest(request);
+    if (client->AddRequest(request) == 0) ++fetchesInFlight_;
+}
+
+void CSessionClient::OnFetchDone() {
+    if (fetchesInFlight_ > 0) --fetchesInFlight_;
+    while (fetchesInFlight_ < kMaxFetchesInFlight && !waitingFetches_.empty()) {
+        const Fetch fetch = std::move(waitingFetches_.front());
+        waitingFetches_.pop_front();
+        StartFetch(fetch);
+    }
 }
 
 void CSessionClient::SendRemoteFile(bool failed, const std::u16string& cachePath,
-                                    const std::string& address, const char* body, int length,
-                                    const std::string& echoText, std::uint32_t echo1,
-                                    std::uint32_t echo2, std::uint32_t echo3) {
+                                    const std::string& address, const char* body,
+                                    std::size_t length, const std::string& echoText,
+                                    std::uint32_t echo1, std::uint32_t echo2, std::uint32_t echo3) {
     orblib::Log(orblib::kLogInfo, u"get file from remote %s,tick=%u,usetime=%d", cachePath.c_str(),
                 Now32(), 0);
-    SendFileAnswer(failed, static_cast<std::uint32_t>(std::max(length, 0)), body, address, echoText,
-                   echo1, echo2, echo3);
+    if (!proto::FitsFileAnswer(length, echoText.size())) {
+        orblib::Log(orblib::kLogError, u"file too large to answer %s", cachePath.c_str());
+        SendFileAnswer(true, 0, nullptr, address, echoText, echo1, echo2, echo3);
+        return;
+    }
+    SendFileAnswer(failed, static_cast<std::uint32_t>(length), body, address, echoText, echo1,
+                   echo2, echo3);
 }
 
 void CSessionClient::SendFileAnswer(bool failed, std::uint32_t size, const char* content,

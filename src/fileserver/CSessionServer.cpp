@@ -1,9 +1,14 @@
 #include "fileserver/CSessionServer.h"
 
 #include "fileserver/CSessionClient.h"
+#include "fileserver/PeerSocketOwner.h"
 #include "fileserver/ResourceName.h"
 #include "http/CCurlHttpClient.h"
 #include "orblib/Clock.h"
+#include "orblib/Log.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 
@@ -12,14 +17,6 @@ namespace {
 // Ids stay unique for the life of the process, so a late fetch never reaches a
 // newer session that happens to sit at the same place in the list.
 std::atomic<std::int32_t> nextSessionId{1};
-
-std::string_view CutUtf8(std::string_view text, std::size_t maxBytes) {
-    if (text.size() <= maxBytes) return text;
-    std::size_t cut = maxBytes;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return text.substr(0, cut);
-}
-
 }  // namespace
 
 CSessionServer::CSessionServer() { SetName(u"会话"); }
@@ -47,6 +44,20 @@ CCustomServerClientSocket* CSessionServer::CreateClientSocket(int acceptedHandle
     return session;
 }
 
+void CSessionServer::OnClientAccepted(CCustomServerClientSocket* connection) {
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    std::optional<uid_t> owner;
+    if (::getsockname(connection->Handle(), reinterpret_cast<sockaddr*>(&local), &length) == 0 &&
+        local.sin_family == AF_INET)
+        owner = launcher::FindPeerSocketOwner(connection->PeerAddress(), local);
+    if (owner && *owner == ::geteuid()) return;
+    orblib::Log(orblib::kLogError, u"refused connection from %s:%d of user %d",
+                connection->PeerAddressText(), connection->PeerPort(),
+                owner ? static_cast<int>(*owner) : -1);
+    connection->Close();
+}
+
 void CSessionServer::ProcessClients() {
     const std::uint64_t now = orblib::GetTickCount64ms();
     clients.Flush();
@@ -66,6 +77,19 @@ void CSessionServer::ProcessClients() {
 int CSessionServer::ListedConnections() {
     clients.Flush();
     return clients.Count();
+}
+
+CSessionClient* CSessionServer::ListedSession(int index) {
+    clients.Flush();
+    if (index < 0 || index >= clients.Count()) return nullptr;
+    return static_cast<CSessionClient*>(clients[index]);
+}
+
+std::size_t CSessionServer::HeldBytes() {
+    clients.Flush();
+    std::size_t total = 0;
+    for (std::int32_t i = 0; i < clients.Count(); ++i) total += clients[i]->HeldBytes();
+    return total;
 }
 
 CSessionClient* CSessionServer::FindConnectedSession(std::int32_t id) {
@@ -88,19 +112,21 @@ void CSessionServer::OnRemoteFileDone(void* userData, CCurlHttpResponse* respons
     CSessionClient* session = server->FindConnectedSession(tag);
     if (!session) return;
     session->SendRemoteFile(!response->Succeeded(), request->savePath, request->url,
-                            response->GetBody(), response->GetBodyLength(), request->tagText,
+                            response->GetBody(), response->body.size(), request->tagText,
                             static_cast<std::uint32_t>(echo1), static_cast<std::uint32_t>(echo2),
                             static_cast<std::uint32_t>(echo3));
+    session->OnFetchDone();
 }
 
 void CSessionServer::SetLocalRoot(std::string_view path) {
     std::string root(path);
-    // Keep room for the separator within the field.
+    // A cut path names another folder: one that does not fit (with the separator
+    // added) is refused and the cache folder stays as it was.
     const auto wide = launcher::Utf8ToUtf16(root);
-    if (wide && wide->size() > kMaxLocalRootUnits - 1) {
-        std::u16string cut = wide->substr(0, kMaxLocalRootUnits - 1);
-        if (!cut.empty() && cut.back() >= 0xD800 && cut.back() <= 0xDBFF) cut.pop_back();
-        root = launcher::Utf16ToUtf8(cut);
+    if (!wide || wide->size() > kMaxLocalRootUnits - 1) {
+        orblib::Log(orblib::kLogError, u"refused cache folder of %d bytes",
+                    static_cast<int>(root.size()));
+        return;
     }
     if (!root.empty() && root.back() != '/') root.push_back('/');
     std::lock_guard lock(rootsMutex_);
@@ -108,8 +134,14 @@ void CSessionServer::SetLocalRoot(std::string_view path) {
 }
 
 void CSessionServer::SetResourceBase(std::string_view address) {
+    // Likewise, a cut address names another place.
+    if (address.size() > kMaxResourceBaseBytes) {
+        orblib::Log(orblib::kLogError, u"refused resource base of %d bytes",
+                    static_cast<int>(address.size()));
+        return;
+    }
     std::lock_guard lock(rootsMutex_);
-    resourceBase_.assign(CutUtf8(address, kMaxResourceBaseBytes));
+    resourceBase_.assign(address);
 }
 
 std::string CSessionServer::LocalRoot() const {

@@ -26,12 +26,16 @@ public:
     CCustomServerClientSocket* CreateClientSocket(int acceptedHandle,
                                                   const sockaddr_in* peer) override;
     void ProcessClients() override;
+    // Closes, without an answer, a connection whose other end belongs to another
+    // user (or whose owner cannot be found): loopback is open to every local user.
+    void OnClientAccepted(CCustomServerClientSocket* connection) override;
 
     // Completion callback of the fetches (userData is the server).
     static void OnRemoteFileDone(void* userData, CCurlHttpResponse* response);
 
     // The cache folder (UTF-8, a trailing '/' is added) and the content base
-    // address; over-long values are cut to the field sizes.
+    // address; values longer than the field sizes are refused (logged), keeping
+    // the earlier value.
     void SetLocalRoot(std::string_view path);
     void SetResourceBase(std::string_view address);
     std::string LocalRoot() const;
@@ -44,6 +48,9 @@ public:
     CSessionClient* FindConnectedSession(std::int32_t id);
     // Service-thread only (or a test driving the passes itself).
     int ListedConnections();
+    CSessionClient* ListedSession(int index);
+    // Heap bytes all listed connections hold for their peers.
+    std::size_t HeldBytes();
     // Sessions whose movie is still connected; any thread.
     int ConnectedSessions() const { return connectedSessions_.load(); }
     void OnSessionDisconnected() { connectedSessions_.fetch_sub(1); }

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace FileServer {
@@ -65,7 +66,11 @@ bool LoadHashDictionary(std::u16string_view path) {
         if (n <= 0) break;
         got += static_cast<std::size_t>(n);
     }
-    launcher::ParseHashDictionary(content.data(), got, launcher::GlobalHashDictionary());
+    // Parsed aside and merged in one step, so that lookups meanwhile are not held
+    // up by the parse.
+    launcher::HashDictionaryMap records;
+    launcher::ParseHashDictionary(content.data(), got, records);
+    launcher::MergeIntoHashDictionary(std::move(records));
     orblib::Log(orblib::kLogError, u"%d ms",
                 static_cast<int>(orblib::GetTickCount64ms() - started));
     return true;
@@ -92,7 +97,7 @@ void Shutdown() {
         server.reset();
     }
     ClearCachedSuffixes();
-    launcher::GlobalHashDictionary().clear();
+    launcher::ClearHashDictionary();
 }
 
 }  // namespace FileServer

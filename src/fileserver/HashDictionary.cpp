@@ -1,5 +1,8 @@
 #include "fileserver/HashDictionary.h"
 
+#include <mutex>
+#include <shared_mutex>
+
 namespace launcher {
 
 std::size_t ParseHashDictionary(const std::uint8_t* data, std::size_t size,
@@ -21,15 +24,49 @@ std::size_t ParseHashDictionary(const std::uint8_t* data, std::size_t size,
     return records;
 }
 
-HashDictionaryMap& GlobalHashDictionary() {
-    static HashDictionaryMap dictionary;
+namespace {
+
+struct GuardedDictionary {
+    std::shared_mutex mutex;
+    HashDictionaryMap map;
+};
+
+GuardedDictionary& Global() {
+    static GuardedDictionary dictionary;
     return dictionary;
 }
 
+}  // namespace
+
+void MergeIntoHashDictionary(HashDictionaryMap records) {
+    auto& global = Global();
+    std::unique_lock lock(global.mutex);
+    global.map.merge(records);
+}
+
+void SetHashDictionaryEntry(const std::string& name, std::int32_t value) {
+    auto& global = Global();
+    std::unique_lock lock(global.mutex);
+    global.map[name] = value;
+}
+
+void ClearHashDictionary() {
+    auto& global = Global();
+    std::unique_lock lock(global.mutex);
+    global.map.clear();
+}
+
+std::size_t HashDictionarySize() {
+    auto& global = Global();
+    std::shared_lock lock(global.mutex);
+    return global.map.size();
+}
+
 std::int32_t LookupHashDictionary(std::string_view name) {
-    const auto& dictionary = GlobalHashDictionary();
-    const auto it = dictionary.find(name);
-    return it == dictionary.end() ? 0 : it->second;
+    auto& global = Global();
+    std::shared_lock lock(global.mutex);
+    const auto it = global.map.find(name);
+    return it == global.map.end() ? 0 : it->second;
 }
 
 }  // namespace launcher

@@ -1,7 +1,7 @@
 #pragma once
 // The process-wide hash dictionary: resource name -> expected check value of
-// the plain file. Written on the UI thread before the movie is served, only
-// read afterwards, so it has no lock.
+// the plain file. Loaded on the UI thread while the service thread may already
+// answer a movie, so every access goes through a reader/writer lock.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -18,7 +18,13 @@ using HashDictionaryMap = std::map<std::string, std::int32_t, std::less<>>;
 // Returns the number of records read.
 std::size_t ParseHashDictionary(const std::uint8_t* data, std::size_t size, HashDictionaryMap& map);
 
-HashDictionaryMap& GlobalHashDictionary();
+// Adds records to the process-wide dictionary; names already present keep their
+// value (a second load merges, earlier entries winning).
+void MergeIntoHashDictionary(HashDictionaryMap records);
+// Sets one entry, replacing any earlier value.
+void SetHashDictionaryEntry(const std::string& name, std::int32_t value);
+void ClearHashDictionary();
+std::size_t HashDictionarySize();
 // The value recorded for name, 0 when the name is absent.
 std::int32_t LookupHashDictionary(std::string_view name);
 

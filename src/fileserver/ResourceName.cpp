@@ -1,5 +1,6 @@
 #include "fileserver/ResourceName.h"
 
+#include <cctype>
 #include <filesystem>
 
 namespace launcher {
@@ -111,6 +112,16 @@ std::string Utf16ToUtf8(std::u16string_view text) {
         }
     }
     return out;
+}
+
+bool IsWebAddress(std::string_view address) {
+    const auto startsWith = [&](std::string_view scheme) {
+        if (address.size() < scheme.size()) return false;
+        for (std::size_t i = 0; i < scheme.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(address[i])) != scheme[i]) return false;
+        return true;
+    };
+    return startsWith("http://") || startsWith("https://");
 }
 
 }  // namespace launcher

@@ -17,6 +17,10 @@ bool IsConfinedResourceName(std::string_view name);
 // contains nothing.
 bool IsInsideFolder(std::string_view path, std::string_view folder);
 
+// True when address starts with "http://" or "https://" (scheme in any case):
+// only those may serve a movie's resources, whatever else libcurl can reach.
+bool IsWebAddress(std::string_view address);
+
 // Strict UTF-8 to UTF-16; nothing for malformed input (overlong forms,
 // surrogates, truncated sequences).
 std::optional<std::u16string> Utf8ToUtf16(std::string_view text);

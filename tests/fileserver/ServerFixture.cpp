@@ -101,7 +101,7 @@ void ServerFixture::CacheFile(const std::string& name, const std::string& plain,
 }
 
 void ServerFixture::Record(const std::string& name, std::int32_t value) {
-    launcher::GlobalHashDictionary()[name] = value;
+    launcher::SetHashDictionaryEntry(name, value);
 }
 
 bool ServerFixture::ConnectMovie(MovieClient& movie) {

@@ -226,7 +226,7 @@ TEST_F(DictionaryFile, LoadsMergesAndKeepsFirstValues) {
 TEST_F(DictionaryFile, EmptyFileLoadsAndMissingFileFails) {
     WriteWholeFile(folder_ / "empty", "");
     EXPECT_TRUE(FileServer::LoadHashDictionary((folder_ / "empty").string()));
-    EXPECT_TRUE(GlobalHashDictionary().empty());
+    EXPECT_EQ(HashDictionarySize(), 0u);
     EXPECT_FALSE(FileServer::LoadHashDictionary((folder_ / "missing").string()));
 }
 

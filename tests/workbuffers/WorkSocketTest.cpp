@@ -29,7 +29,7 @@ public:
     void ProcessRecvData(RecvBuffer* buffer) override {
         ++processCalls;
         while (buffer->Unparsed() >= 1) {
-            const auto size = static_cast<unsigned char>(buffer->readPosition[0]);
+            const std::size_t size = static_cast<unsigned char>(buffer->readPosition[0]);
             if (buffer->Unparsed() < 1 + size) break;
             frames.emplace_back(buffer->readPosition + 1, size);
             buffer->readPosition += 1 + size;
@@ -109,8 +109,8 @@ TEST_F(WorkSocketTest, ReceivingTenThousandBytesGrowsTheBufferInSteps) {
     gTicks = 1500;
     pair.connection.ReadAvailable();
     const RecvBuffer* buffer = pair.connection.ReceiveBuffer();
-    EXPECT_EQ(buffer->capacity, 24576);
-    EXPECT_EQ(buffer->length, 10000);
+    EXPECT_EQ(buffer->capacity, 24576u);
+    EXPECT_EQ(buffer->length, 10000u);
     EXPECT_EQ(buffer->data[10000], 0);
     EXPECT_EQ(pair.connection.LastActivityTime(), 500u);
     EXPECT_TRUE(pair.connection.IsConnected());
@@ -134,25 +134,25 @@ TEST_F(WorkSocketTest, HalfAPacketWaitsAndIsMergedWithWhatFollows) {
     socket.Run();  // received
     socket.Run();  // half a packet: nothing parsed, it stays in the processing buffer
     EXPECT_TRUE(socket.frames.empty());
-    EXPECT_EQ(socket.ProcessingBuffer()->length, 6);
+    EXPECT_EQ(socket.ProcessingBuffer()->length, 6u);
 
     pair.PeerSend(frame.substr(6) + Frame("next"));
     socket.Run();  // the rest arrives and is appended behind the half on this pass
     EXPECT_TRUE(socket.frames.empty());
-    EXPECT_EQ(socket.ProcessingBuffer()->length, static_cast<int32_t>(frame.size() + 5));
+    EXPECT_EQ(socket.ProcessingBuffer()->length, frame.size() + 5);
     EXPECT_EQ(socket.ProcessingBuffer()->data[frame.size() + 5], 0);
-    EXPECT_EQ(socket.ReceiveBuffer()->length, 0);
+    EXPECT_EQ(socket.ReceiveBuffer()->length, 0u);
     socket.Run();
     EXPECT_EQ(socket.frames, (std::vector<std::string>{"complete packet", "next"}));
 }
 
-TEST_F(WorkSocketTest, PeerCloseSkipsParsingAndEmptiesBothBuffers) {
+TEST_F(WorkSocketTest, PeerCloseSkipsParsingAndReleasesBothBuffers) {
     Pair<FramedSocket> pair;
     FramedSocket& socket = pair.connection;
     pair.PeerSend("\x09partial");
     socket.Run();
     socket.Run();
-    ASSERT_GT(socket.ProcessingBuffer()->length, 0);
+    ASSERT_GT(socket.ProcessingBuffer()->length, 0u);
     const int processCalls = socket.processCalls;
 
     ::close(pair.peer);
@@ -161,9 +161,10 @@ TEST_F(WorkSocketTest, PeerCloseSkipsParsingAndEmptiesBothBuffers) {
     EXPECT_FALSE(socket.IsConnected());
     EXPECT_EQ(socket.disconnectedCalls, 1);
     EXPECT_EQ(socket.processCalls, processCalls) << "no parsing once disconnected";
-    EXPECT_EQ(socket.ProcessingBuffer()->length, 0);
-    EXPECT_EQ(socket.ReceiveBuffer()->length, 0);
-    EXPECT_NE(socket.ProcessingBuffer()->data, nullptr) << "storage kept";
+    EXPECT_EQ(socket.ProcessingBuffer()->length, 0u);
+    EXPECT_EQ(socket.ReceiveBuffer()->length, 0u);
+    EXPECT_EQ(socket.ProcessingBuffer()->data, nullptr) << "storage released";
+    EXPECT_EQ(socket.HeldBytes(), 0u);
     socket.Run();
     EXPECT_EQ(socket.runCalls, 4) << "OnRun still runs every pass";
 }
@@ -256,7 +257,7 @@ TEST_F(WorkSocketTest, BaseConnectionDiscardsWhatItReceives) {
     for (int i = 0; i < 5; ++i) {
         pair.PeerSend(std::string(3000, 'z'));
         socket.Run();
-        EXPECT_LE(socket.ReceiveBuffer()->length + socket.ProcessingBuffer()->length, 3000);
+        EXPECT_LE(socket.ReceiveBuffer()->length + socket.ProcessingBuffer()->length, 3000u);
     }
 }
 
@@ -290,23 +291,26 @@ TEST_F(WorkSocketTest, PacketsHandedInFromAnotherThreadAllArriveInOrder) {
     }
 }
 
-TEST_F(WorkSocketTest, FailedSendStopsWithTheQueueIntactAndClosesTheConnection) {
+TEST_F(WorkSocketTest, FailedSendClosesTheConnectionAndReleasesWhatWasQueued) {
     Pair<FramedSocket> pair;
     FramedSocket& socket = pair.connection;
     CDataPacket* packet = socket.AllocPacket();
     packet->WriteBytes("0123456789", 10);
     socket.SendPacket(packet);
+    ASSERT_EQ(socket.QueuedBytes(), 10u);
     ::close(pair.peer);
     pair.peer = -1;
 
     EXPECT_EQ(socket.SendPending(), 0);
     EXPECT_FALSE(socket.IsConnected());
     EXPECT_EQ(socket.disconnectedCalls, 1);
-    EXPECT_EQ(socket.QueuedPacketCount(), 1);
-    EXPECT_EQ(packet->position, packet->storageBegin);
-    EXPECT_EQ(packet->Size(), 10u);
+    // Nobody is left to read it: the answer and its storage are given up.
+    EXPECT_EQ(socket.QueuedPacketCount(), 0);
+    EXPECT_EQ(socket.QueuedBytes(), 0u);
+    EXPECT_EQ(packet->storageBegin, nullptr);
+    EXPECT_EQ(socket.HeldBytes(), 0u);
     socket.Run();  // no longer reads or sends
-    EXPECT_EQ(socket.QueuedPacketCount(), 1);
+    EXPECT_EQ(socket.QueuedPacketCount(), 0);
 }
 
 TEST_F(WorkSocketTest, TrimLeavesQueuedPacketsAlone) {
