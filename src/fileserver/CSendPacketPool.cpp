@@ -69,7 +69,7 @@ void CSendPacketPool::RecycleSentPackets() {
         freeList.SetCapacity(freeList.Count() + queued);
     for (int32_t i = 0; i < queued; ++i) freeList.Add(sendQueue[i]);
     sendQueue.SetCount(0);
-    if (FreeStorageBytes() > kTrimThreshold) ReleaseFreeStorage();
+    if (FreeStorageBytes() > kKeepAfterSend) ReleaseFreeStorage();
 }
 
 void CSendPacketPool::RecycleSentPrefix() {
@@ -84,7 +84,7 @@ void CSendPacketPool::RecycleSentPrefix() {
     std::memmove(items, items + sent, static_cast<size_t>(rest) * sizeof *items);
     sendQueue.SetCount(rest);
     sendIndex = 0;
-    if (FreeStorageBytes() > kTrimThreshold) ReleaseFreeStorage();
+    if (FreeStorageBytes() > kKeepAfterSend) ReleaseFreeStorage();
 }
 
 void CSendPacketPool::ReleaseFreeStorage() {

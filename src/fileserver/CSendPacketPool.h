@@ -20,7 +20,10 @@ public:
     static constexpr size_t kMaxQueuedBytes = 16u * 1024 * 1024;
     // The same for all connections of the process together. A connection with
     // nothing queued may always add one answer, so every peer makes progress.
-    static constexpr size_t kMaxQueuedBytesTotal = 64u * 1024 * 1024;
+    static constexpr size_t kMaxQueuedBytesTotal = 32u * 1024 * 1024;
+    // Free storage a connection keeps when sent packets come back: enough for a
+    // steady stream of 1 MiB answers to reuse its packet, not a burst's worth.
+    static constexpr size_t kKeepAfterSend = 2u * 1024 * 1024;
 
     CSendPacketPool();
     CSendPacketPool(const CSendPacketPool&) = delete;

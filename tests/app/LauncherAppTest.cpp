@@ -12,6 +12,8 @@
 #include "GuiTestUtil.h"
 #include "LauncherTestSupport.h"
 #include "app/LauncherApp.h"
+#include "fileserver/CSessionServer.h"
+#include "fileserver/FileServer.h"
 #include "http/CCurlHttpClient.h"
 #include "http/CCurlHttpRequest.h"
 #include "http/CCurlHttpResponse.h"
@@ -292,6 +294,37 @@ TEST_F(AppFixture, LoadingDoneWithoutGameWindowSaysTheGameWouldOpen) {
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "The game is loaded: the game window would open now.");
     EXPECT_EQ(app->GameWindow(), nullptr);
+}
+
+// The resource server's thread delivers the loading dialog's HTTP answers, so at
+// exit it must have ended before the dialog goes.
+class ServerWatchingLoading : public FakeLoading {
+public:
+    ServerWatchingLoading(bool& serverRanAtDestruction)
+        : FakeLoading([](FakeLoading&) {
+              const int port = FileServer::Start(23500);
+              return port > 0 && FileServer::StartProcessing() ? 2 : -1;
+          }),
+          serverRanAtDestruction_(serverRanAtDestruction) {}
+    ~ServerWatchingLoading() override {
+        serverRanAtDestruction_ = FileServer::Instance() && FileServer::Instance()->IsServing();
+    }
+
+private:
+    bool& serverRanAtDestruction_;
+};
+
+TEST_F(AppFixture, ResourceServerEndsBeforeTheLoadingDialogIsDestroyed) {
+    auto app = MakeApp(GoodSkin());
+    bool serverRanAtDestruction = true;
+    app->SetWindowFactories({.loadingDialog = [&](LauncherApp&) {
+        return std::make_unique<ServerWatchingLoading>(serverRanAtDestruction);
+    }});
+    app->SetEnterGame(false);
+    ASSERT_EQ(app->RunLoadingThenGame(), 2);
+    ASSERT_TRUE(FileServer::Instance() && FileServer::Instance()->IsServing());
+    app->ExitInstance();
+    EXPECT_FALSE(serverRanAtDestruction);
 }
 
 TEST_F(AppFixture, PendingUpdateStartsScriptAtExit) {

@@ -35,7 +35,7 @@ constexpr std::size_t kMiB = 1024 * 1024;
 // What one connection may hold: its queued answers, one answer past the limit, the
 // free packet storage it keeps for reuse, and its receive buffers.
 constexpr std::size_t kHeldBound =
-    CSendPacketPool::kMaxQueuedBytes + CSendPacketPool::kTrimThreshold + 4 * kMiB;
+    CSendPacketPool::kMaxQueuedBytes + CSendPacketPool::kKeepAfterSend + 4 * kMiB;
 
 // A session server whose passes the test runs, with a cache folder and the HTTP
 // client; the peer side runs on its own thread.
