@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Throughput and latency of the resource server against nginx serving the same
 # files on loopback. Installs nginx-light when it is missing, builds what it needs
-# in BUILD_DIR (default build/), prints one JSON line per run and, for the runs with
-# several requests in flight per connection, one line comparing the two servers.
+# in BUILD_DIR (default build/), prints one JSON line per run and one line comparing
+# the two servers per row (with the one-minute load average beside it).
 #   bench/fileserver/run-vs-nginx.sh [SECONDS]
 # FILLER_FILES (default 300) sets how many extra files the content set and the
 # hash dictionary hold besides the measured ones.
@@ -84,22 +84,28 @@ for _ in $(seq 50); do curl -fs "http://127.0.0.1:$nginx_port/small.dat" -o /dev
 "$loadgen" resource "$port" 16k.dat 1 0.5 "$handshake" >/dev/null
 "$loadgen" resource "$port" 256k.dat 1 0.5 "$handshake" >/dev/null
 
-for file in small.dat large.dat; do
-  for connections in 1 8; do
-    "$loadgen" http "$nginx_port" "$file" "$connections" "$seconds"
-    "$loadgen" resource "$port" "$file" "$connections" "$seconds" "$handshake"
-  done
-done
-
-# Many connections with several requests outstanding on each: nginx gets pipelined
-# keep-alive GETs, the resource server requests told apart by their echo values.
+# One comparison line per row: the 1 MiB answer on one connection, and 4 KiB,
+# 16 KiB and 256 KiB answers on 1, 8 and 64 connections (64 with eight requests in
+# flight on each: nginx gets pipelined keep-alive GETs, the resource server
+# requests told apart by their echo values). Each row prints both servers' own
+# lines, then the comparison with the machine's load beside it.
 field() { sed "s/.*\"$1\":\([0-9.]*\).*/\1/" <<<"$2"; }
-for file in 16k.dat 256k.dat; do
-  nginx_line=$("$loadgen" --depth 8 http "$nginx_port" "$file" 64 "$seconds" || true)
+compare() {
+  local file=$1 connections=$2 depth=$3 nginx_line server_line load
+  nginx_line=$("$loadgen" --depth "$depth" http "$nginx_port" "$file" "$connections" "$seconds" || true)
   echo "$nginx_line"
-  server_line=$("$loadgen" --depth 8 resource "$port" "$file" 64 "$seconds" "$handshake" || true)
+  server_line=$("$loadgen" --depth "$depth" resource "$port" "$file" "$connections" "$seconds" "$handshake" || true)
   echo "$server_line"
-  awk -v f="$file" -v nr="$(field requestsPerSecond "$nginx_line")" -v nm="$(field megabytesPerSecond "$nginx_line")" \
+  load=$(cut -d' ' -f1 /proc/loadavg)
+  awk -v f="$file" -v c="$connections" -v d="$depth" -v l="$load" \
+      -v nr="$(field requestsPerSecond "$nginx_line")" -v nm="$(field megabytesPerSecond "$nginx_line")" \
       -v sr="$(field requestsPerSecond "$server_line")" -v sm="$(field megabytesPerSecond "$server_line")" \
-    'BEGIN { printf "{\"compare\":\"%s\",\"connections\":64,\"depth\":8,\"nginxRequestsPerSecond\":%d,\"nginxMegabytesPerSecond\":%.1f,\"serverRequestsPerSecond\":%d,\"serverMegabytesPerSecond\":%.1f,\"ratio\":%.2f}\n", f, nr, nm, sr, sm, (nr > 0 ? sr / nr : 0) }'
+    'BEGIN { printf "{\"compare\":\"%s\",\"connections\":%d,\"depth\":%d,\"nginxRequestsPerSecond\":%d,\"nginxMegabytesPerSecond\":%.1f,\"serverRequestsPerSecond\":%d,\"serverMegabytesPerSecond\":%.1f,\"ratio\":%.2f,\"load1\":%s}\n", f, c, d, nr, nm, sr, sm, (nr > 0 ? sr / nr : 0), l }'
+}
+
+compare large.dat 1 1
+for file in small.dat 16k.dat 256k.dat; do
+  compare "$file" 1 1
+  compare "$file" 8 1
+  compare "$file" 64 8
 done
