@@ -30,6 +30,10 @@ public:
     // A negative length means "up to the terminator" (0 for a null text); longer
     // texts have their length cut to 16 bits.
     void WriteString(const char* text, int length);
+    // Makes room for count bytes at the write position and returns where they go,
+    // so that a caller can fill them in place (a file read straight into the
+    // packet, say).
+    char* Append(size_t count) { return Reserve(count); }
     // Grows the storage to the smallest multiple of 256 above n, keeping the data
     // and both cursors.
     void SetCapacity(size_t n);

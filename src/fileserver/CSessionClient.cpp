@@ -9,10 +9,14 @@
 #include "http/CCurlHttpClient.h"
 #include "orblib/Clock.h"
 #include "orblib/Log.h"
-#include "orblib/stream/CFileStream.h"
 #include "orblib/string/TextConversion.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace proto = launcher::protocol;
@@ -21,9 +25,6 @@ namespace {
 
 constexpr std::size_t kSessionRootUnits = 255;
 constexpr std::size_t kSessionBaseBytes = 255;
-// Cache files are read in large blocks: a system call per kilobyte dominates the
-// cost of answering a big file.
-constexpr std::size_t kFileBlock = 64 * 1024;
 constexpr std::size_t kScrambledHead = 256;
 
 std::u16string Wide(std::string_view text) { return orblib::string::Utf8ToUtf16(text); }
@@ -49,6 +50,23 @@ std::string_view CutToUnits(std::string_view text, std::size_t maxUnits) {
         i = std::min(text.size(), i + len);
     }
     return text.substr(0, i);
+}
+
+struct FileCloser {
+    int fd;
+    ~FileCloser() { ::close(fd); }
+};
+
+// Fills length bytes unless the file ends or fails first.
+bool ReadExactly(int fd, char* into, std::size_t length) {
+    while (length > 0) {
+        const ssize_t n = ::read(fd, into, std::min<std::size_t>(length, 1u << 30));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        into += n;
+        length -= static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 std::uint32_t Now32() { return static_cast<std::uint32_t>(orblib::GetTickCount64ms()); }
@@ -194,37 +212,37 @@ bool CSessionClient::AnswerFromCache(const std::string& name, const std::string&
     // costs nothing.
     if (!listed && ComputeCheckValue(cachePath, nullptr, 0, true) != expected) return false;
 
-    const std::u16string path16 = Wide(cachePath);
-    orblib::stream::CFileStream file(path16.c_str(),
-                                     orblib::stream::kFileRead | orblib::stream::kFileShareRead);
-    const std::int64_t size = file.GetSize();
-    if (size < 0) return false;
-    if (!proto::FitsFileAnswer(static_cast<std::uint64_t>(size), echoText.size())) {
+    const int fd = ::open(cachePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const FileCloser closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (!proto::FitsFileAnswer(size, echoText.size())) {
         // Neither this copy nor a fetched one could be framed.
         orblib::Log(orblib::kLogError, u"file too large to answer %hs", name.c_str());
         SendFileAnswer(true, 0, nullptr, resourceBase + name, echoText, echo1, echo2, echo3);
         return true;
     }
-    std::string content(static_cast<std::size_t>(size), '\0');
-    std::size_t got = 0;
-    while (got < content.size()) {
-        const auto want = static_cast<std::int64_t>(std::min(kFileBlock, content.size() - got));
-        const std::int64_t n = file.Read(content.data() + got, want);
-        if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    content.resize(got);
-    ScrambleWords(content.data(), static_cast<int>(std::min(content.size(), kScrambledHead)));
-    // The check is taken over the very bytes that are sent, so a file that
-    // changes or shrinks meanwhile is fetched instead of answered inconsistently.
-    const std::uint32_t actual =
-        content.empty() ? 0u
-                        : ComputeCheckValue(cachePath, content.data(), content.size(), false)
-                              .value_or(~expected);
-    if (actual != expected || (!listed && got != static_cast<std::size_t>(size))) return false;
 
-    SendFileAnswer(false, static_cast<std::uint32_t>(content.size()), content.data(), {}, echoText,
-                   echo1, echo2, echo3);
+    // The file is read straight into the answer, and the check is taken over the
+    // very bytes that are sent, so a file that changes or shrinks meanwhile is
+    // fetched instead of answered inconsistently.
+    CDataPacket* packet =
+        StartFileAnswer(false, static_cast<std::uint32_t>(size), echoText, echo1, echo2, echo3);
+    char* content = packet->Append(static_cast<std::size_t>(size));
+    const bool whole = ReadExactly(fd, content, static_cast<std::size_t>(size));
+    ScrambleWords(content, static_cast<int>(std::min<std::uint64_t>(size, kScrambledHead)));
+    const std::uint32_t actual =
+        size == 0 ? 0u
+                  : ComputeCheckValue(cachePath, content, static_cast<std::size_t>(size), false)
+                        .value_or(~expected);
+    if (!whole || actual != expected) {
+        packet->dataEnd = packet->storageBegin;  // nothing written: back to the pool
+        SendPacket(packet);
+        return false;
+    }
+    FinishPacket(packet);
     return true;
 }
 
@@ -280,9 +298,9 @@ void CSessionClient::SendRemoteFile(bool failed, const std::u16string& cachePath
                    echo2, echo3);
 }
 
-void CSessionClient::SendFileAnswer(bool failed, std::uint32_t size, const char* content,
-                                    const std::string& address, const std::string& echoText,
-                                    std::uint32_t echo1, std::uint32_t echo2, std::uint32_t echo3) {
+CDataPacket* CSessionClient::StartFileAnswer(bool failed, std::uint32_t size,
+                                             const std::string& echoText, std::uint32_t echo1,
+                                             std::uint32_t echo2, std::uint32_t echo3) {
     CDataPacket* packet = NewPacket(proto::kCommandGetFile);
     packet->WriteU32(echo1);
     packet->WriteU32(echo2);
@@ -290,6 +308,13 @@ void CSessionClient::SendFileAnswer(bool failed, std::uint32_t size, const char*
     packet->WriteString(echoText.c_str(), -1);
     packet->WriteByte(failed ? 1 : 0);
     packet->WriteU32(size);
+    return packet;
+}
+
+void CSessionClient::SendFileAnswer(bool failed, std::uint32_t size, const char* content,
+                                    const std::string& address, const std::string& echoText,
+                                    std::uint32_t echo1, std::uint32_t echo2, std::uint32_t echo3) {
+    CDataPacket* packet = StartFileAnswer(failed, size, echoText, echo1, echo2, echo3);
     if (!failed) {
         if (size > 0) packet->WriteBytes(content, size);
     } else {

@@ -75,6 +75,9 @@ private:
     bool AnswerFromCache(const std::string& name, const std::string& cachePath,
                          const std::string& echoText, std::uint32_t echo1, std::uint32_t echo2,
                          std::uint32_t echo3);
+    // The head of a command-2 answer, up to its size field.
+    CDataPacket* StartFileAnswer(bool failed, std::uint32_t size, const std::string& echoText,
+                                 std::uint32_t echo1, std::uint32_t echo2, std::uint32_t echo3);
     // One command-2 answer: content follows when failed is false, else the address.
     void SendFileAnswer(bool failed, std::uint32_t size, const char* content,
                         const std::string& address, const std::string& echoText,
