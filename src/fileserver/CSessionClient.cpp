@@ -1,6 +1,7 @@
 #include "fileserver/CSessionClient.h"
 
 #include "fileserver/CSessionServer.h"
+#include "fileserver/CheckValueMemo.h"
 #include "fileserver/HashDictionary.h"
 #include "fileserver/ResourceCache.h"
 #include "fileserver/ResourceName.h"
@@ -227,17 +228,26 @@ bool CSessionClient::AnswerFromCache(const std::string& name, const std::string&
 
     // The file is read straight into the answer, and the check is taken over the
     // very bytes that are sent, so a file that changes or shrinks meanwhile is
-    // fetched instead of answered inconsistently.
+    // fetched instead of answered inconsistently. A listed file read and checked
+    // before, and unchanged since (same inode, size and times before and after this
+    // read), keeps the check value it had then.
     CDataPacket* packet =
         StartFileAnswer(false, static_cast<std::uint32_t>(size), echoText, echo1, echo2, echo3);
     char* content = packet->Append(static_cast<std::size_t>(size));
     const bool whole = ReadExactly(fd, content, static_cast<std::size_t>(size));
+    struct stat after {};
+    const bool unchanged = whole && ::fstat(fd, &after) == 0 && SameFileState(info, after);
     ScrambleWords(content, static_cast<int>(std::min<std::uint64_t>(size, kScrambledHead)));
-    const std::uint32_t actual =
-        size == 0 ? 0u
-                  : ComputeCheckValue(cachePath, content, static_cast<std::size_t>(size), false)
-                        .value_or(~expected);
-    if (!whole || actual != expected) {
+    CheckValueMemo& memo = CheckValueMemo::Shared();
+    std::optional<std::uint32_t> actual = listed && unchanged ? memo.Find(info) : std::nullopt;
+    if (!actual) {
+        actual = size == 0
+                     ? 0u
+                     : ComputeCheckValue(cachePath, content, static_cast<std::size_t>(size), false)
+                           .value_or(~expected);
+        if (listed && unchanged) memo.Remember(info, *actual);
+    }
+    if (!whole || *actual != expected) {
         packet->dataEnd = packet->storageBegin;  // nothing written: back to the pool
         SendPacket(packet);
         return false;

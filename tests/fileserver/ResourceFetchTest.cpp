@@ -6,7 +6,12 @@
 #include "fileserver/FileServer.h"
 #include "fileserver/ResourceCache.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+
 #include <algorithm>
+#include <fstream>
 
 namespace launcher::test {
 namespace {
@@ -120,6 +125,47 @@ TEST_F(ResourceFetch, CacheFileYieldingFewerBytesThanItsSizeIsFetchedInstead) {
     EXPECT_FALSE(answer->failed);
     EXPECT_EQ(answer->content, "whole file");
     EXPECT_EQ(content_.RequestCount("short.png"), 1);
+}
+
+// A file answered once is not checked again while it stays the same file; a change
+// in place that keeps its size and modification time must still be noticed.
+TEST_F(ResourceFetch, CacheFileChangedInPlaceIsCheckedAgain) {
+    const std::string plain = Sample(5000, 'm');
+    CacheFile("inplace.swf", plain);
+    MovieClient movie;
+    ASSERT_TRUE(ConnectMovie(movie));
+    ASSERT_TRUE(movie.RequestFile(1, 0, 0, "", "inplace.swf"));
+    const auto first = movie.ReadAnswer();
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->content, plain);
+
+    struct stat before {};
+    ASSERT_EQ(::stat(CachePath("inplace.swf").c_str(), &before), 0);
+    // The file's times move in clock ticks: wait for the next one, so that the
+    // change below is visible in its change time.
+    ASSERT_TRUE(WaitUntil([&] {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        return now.tv_sec > before.st_ctim.tv_sec ||
+               (now.tv_sec == before.st_ctim.tv_sec && now.tv_nsec > before.st_ctim.tv_nsec);
+    }));
+    std::string damaged = Scrambled(plain);
+    damaged[3000] = static_cast<char>(damaged[3000] ^ 0x55);
+    {
+        std::fstream file(CachePath("inplace.swf"),
+                          std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(3000);
+        file.put(damaged[3000]);
+    }
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, CachePath("inplace.swf").c_str(), times, 0), 0);
+    content_.Put("inplace.swf", plain);
+
+    ASSERT_TRUE(movie.RequestFile(2, 0, 0, "", "inplace.swf"));
+    const auto second = movie.ReadAnswer();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->content, plain);
+    EXPECT_EQ(content_.RequestCount("inplace.swf"), 1) << "the damaged copy was fetched again";
 }
 
 TEST_F(ResourceFetch, UnlistedExtensionIsCheckedBySizeOnly) {
