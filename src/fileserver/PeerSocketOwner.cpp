@@ -77,16 +77,17 @@ std::optional<uid_t> QueryDiagnostics(int family, const sockaddr_in& peer,
         got = ::recv(fd.get(), answer, sizeof answer, 0);
     } while (got < 0 && errno == EINTR);
     if (got <= 0) return std::nullopt;
-    auto remaining = static_cast<unsigned>(got);
-    for (auto* header = reinterpret_cast<nlmsghdr*>(answer); NLMSG_OK(header, remaining);
-         header = NLMSG_NEXT(header, remaining)) {
-        if (header->nlmsg_type != SOCK_DIAG_BY_FAMILY) return std::nullopt;  // error or done
-        if (header->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg))) return std::nullopt;
-        const auto* found = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
-        if (found->id.idiag_sport == peer.sin_port && found->id.idiag_dport == local.sin_port)
-            return static_cast<uid_t>(found->idiag_uid);
-    }
-    return std::nullopt;
+    // An exact query yields one message: the socket, or an error.
+    const auto* header = reinterpret_cast<const nlmsghdr*>(answer);
+    const auto received = static_cast<std::size_t>(got);
+    if (received < NLMSG_LENGTH(sizeof(inet_diag_msg)) || header->nlmsg_len > received ||
+        header->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)) ||
+        header->nlmsg_type != SOCK_DIAG_BY_FAMILY)
+        return std::nullopt;
+    const auto* found = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
+    if (found->id.idiag_sport != peer.sin_port || found->id.idiag_dport != local.sin_port)
+        return std::nullopt;
+    return static_cast<uid_t>(found->idiag_uid);
 }
 
 // One line of /proc/net/tcp or tcp6: "sl local rem st tx:rx tr:when retrnsmt uid ...",
