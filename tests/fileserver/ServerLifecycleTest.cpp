@@ -172,6 +172,44 @@ TEST(ServiceLoop, IdleServerKeepsCycling) {
     server.Stop();
 }
 
+TEST(ServerShutdown, ProcessingWithoutListeningThenStopEndsCleanly) {
+    auto server = std::make_unique<CSessionServer>();
+    ASSERT_FALSE(server->IsListening());
+    EXPECT_TRUE(server->StartProcessing());
+    server->Stop();
+    // A service thread left joinable would end the whole process here.
+    server.reset();
+    SUCCEED();
+}
+
+// The cache folder field holds 255 UTF-16 units with the separator, the address
+// field 127 bytes: longer values are refused whole, since a cut one names another
+// folder or address.
+TEST(ServerRoots, OverLongValuesAreRefusedNotCut) {
+    CSessionServer server;
+    server.SetLocalRoot("/cache/ok");
+    server.SetResourceBase("http://cdn/ok/");
+    const struct {
+        std::string root;
+        std::string base;
+        bool taken;
+    } cases[] = {
+        {"/" + std::string(253, 'r'), "http://cdn/" + std::string(116, 'b'), true},
+        {"/" + std::string(254, 'r'), "http://cdn/" + std::string(117, 'b'), false},
+        // 254 units in 255 bytes: units are counted, not bytes.
+        {"/" + std::string(252, 'r') + "\xc3\xa9", "http://cdn/x/", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.root.size());
+        const std::string rootBefore = server.LocalRoot();
+        const std::string baseBefore = server.ResourceBase();
+        server.SetLocalRoot(c.root);
+        server.SetResourceBase(c.base);
+        EXPECT_EQ(server.LocalRoot(), c.taken ? c.root + "/" : rootBefore);
+        EXPECT_EQ(server.ResourceBase(), c.taken ? c.base : baseBefore);
+    }
+}
+
 TEST(ServerShutdown, ClosesAConnectedMovieBeforeReturning) {
     const int port = FileServer::Start(ProcessPortBase() + 90);
     ASSERT_GT(port, 0);
