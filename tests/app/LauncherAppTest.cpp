@@ -317,9 +317,11 @@ private:
 TEST_F(AppFixture, ResourceServerEndsBeforeTheLoadingDialogIsDestroyed) {
     auto app = MakeApp(GoodSkin());
     bool serverRanAtDestruction = true;
-    app->SetWindowFactories({.loadingDialog = [&](LauncherApp&) {
+    launcher::AppWindowFactories factories;
+    factories.loadingDialog = [&](LauncherApp&) {
         return std::make_unique<ServerWatchingLoading>(serverRanAtDestruction);
-    }});
+    };
+    app->SetWindowFactories(std::move(factories));
     app->SetEnterGame(false);
     ASSERT_EQ(app->RunLoadingThenGame(), 2);
     ASSERT_TRUE(FileServer::Instance() && FileServer::Instance()->IsServing());
