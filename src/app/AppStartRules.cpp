@@ -54,6 +54,26 @@ std::u16string CacheDirectoryFor(const std::filesystem::path& executableDirector
         .toStdU16String();
 }
 
+std::u16string CacheDirectoryFor(const std::filesystem::path& executableDirectory,
+                                 const std::filesystem::path& desktopDirectory,
+                                 const std::filesystem::path& homeDirectory, std::string_view spid,
+                                 bool executableDirectoryWritable,
+                                 const std::filesystem::path& userCacheDirectory) {
+    const bool onDesktop =
+        !desktopDirectory.empty() &&
+        Folder(executableDirectory).compare(Folder(desktopDirectory), Qt::CaseInsensitive) == 0;
+    if (onDesktop || executableDirectoryWritable)
+        return CacheDirectoryFor(executableDirectory, desktopDirectory, homeDirectory, spid);
+    return CacheDirectoryFor(userCacheDirectory, {}, homeDirectory, spid);
+}
+
+std::filesystem::path UserCacheDirectory(std::string_view xdgCacheHome,
+                                         const std::filesystem::path& homeDirectory) {
+    const std::filesystem::path fromEnvironment(xdgCacheHome);
+    if (fromEnvironment.is_absolute()) return fromEnvironment;
+    return homeDirectory / ".cache";
+}
+
 std::optional<std::string> NormaliseCdnAddress(std::string_view text) {
     std::string address(text.substr(0, 259));
     if (address.size() <= 1) return std::nullopt;

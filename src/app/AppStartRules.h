@@ -40,6 +40,19 @@ std::u16string CacheDirectoryFor(const std::filesystem::path& executableDirector
                                  const std::filesystem::path& desktopDirectory,
                                  const std::filesystem::path& homeDirectory, std::string_view spid);
 
+// The same, but an executable folder that cannot be written (an installed package
+// under /opt) gives way to the user's cache folder: userCacheDirectory, then spid, "/".
+std::u16string CacheDirectoryFor(const std::filesystem::path& executableDirectory,
+                                 const std::filesystem::path& desktopDirectory,
+                                 const std::filesystem::path& homeDirectory, std::string_view spid,
+                                 bool executableDirectoryWritable,
+                                 const std::filesystem::path& userCacheDirectory);
+
+// The user's cache folder: $XDG_CACHE_HOME when it is an absolute path, else
+// HOME/.cache.
+std::filesystem::path UserCacheDirectory(std::string_view xdgCacheHome,
+                                         const std::filesystem::path& homeDirectory);
+
 // The content base address ending in "/", or nothing when the text is too short to be
 // an address (one character or less). At most 259 bytes of the text are taken.
 std::optional<std::string> NormaliseCdnAddress(std::string_view text);

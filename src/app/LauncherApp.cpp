@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include <unistd.h>
+
 #include <QString>
 
 #include "configuration/MessageBox.h"
@@ -14,6 +16,7 @@
 #include "platform/DesktopDirectory.h"
 #include "platform/ExecutablePath.h"
 #include "platform/ProcessStart.h"
+#include "platform/movie/MovieRuntimeAhead.h"
 #include "ui/launcher/LauncherLayerDlg.h"
 #include "update/UpdateScript.h"
 
@@ -45,6 +48,8 @@ LauncherApp::Environment LauncherApp::CurrentEnvironment(int argc, char** argv) 
     env.desktopDirectory = DesktopDirectory();
     const char* home = std::getenv("HOME");
     env.homeDirectory = home && *home ? home : "/";
+    const char* cacheHome = std::getenv("XDG_CACHE_HOME");
+    env.userCacheDirectory = UserCacheDirectory(cacheHome ? cacheHome : "", env.homeDirectory);
     for (int i = 1; i < argc; ++i) env.arguments.emplace_back(argv[i] ? argv[i] : "");
     return env;
 }
@@ -77,6 +82,11 @@ bool LauncherApp::InitInstance() {
     if (!config.LoadIniFromPackage("config/cg.txt")) return false;
     if (!config.LoadConfig()) return false;
     if (!config.LoadPackageGdiImage("config/main1.png", mainImage)) return false;
+    const StartChoice choice =
+        ChooseStartWindow(config.firstUrl, environment.arguments, config.BoPlaySwf);
+    // A direct start goes to the game window, whose movie is the first thing the player
+    // waits for: the engine starts compiling before anything else.
+    if (choice.window == StartWindow::kGame) StartMovieRuntimeAhead();
 
     SetCachedSuffixes(Wide(config.suffix));
     RunSystemIntegration();
@@ -98,8 +108,6 @@ bool LauncherApp::InitInstance() {
         }
     }
 
-    const StartChoice choice =
-        ChooseStartWindow(config.firstUrl, environment.arguments, config.BoPlaySwf);
     startedWithArgument = launcher::StartedWithArgument(environment.arguments);
     orblib::Log(orblib::kLogInfo, u"start-up done, cache %s, window %d", cacheDir.c_str(),
                 static_cast<int>(choice.window));
@@ -125,9 +133,12 @@ void LauncherApp::PrepareCacheDir() {
         if (CCurlHttpClient* client = CCurlHttpClient::GetInstance()) client->Start();
         httpStarted = true;
     }
-    cacheDir =
-        CacheDirectoryFor(environment.executablePath.parent_path(), environment.desktopDirectory,
-                          environment.homeDirectory, config.spid);
+    const std::filesystem::path exeFolder = environment.executablePath.parent_path();
+    const std::filesystem::path userCache = environment.userCacheDirectory.empty()
+                                                ? environment.homeDirectory / ".cache"
+                                                : environment.userCacheDirectory;
+    cacheDir = CacheDirectoryFor(exeFolder, environment.desktopDirectory, environment.homeDirectory,
+                                 config.spid, access(exeFolder.c_str(), W_OK) == 0, userCache);
     // A folder that cannot be made is not fatal: the cache simply stays cold.
     MakeDirectoryPath(cacheDir);
 }
@@ -163,6 +174,8 @@ int LauncherApp::RunLoadingThenGame() {
             });
     }
     loadingDialog->SetGameAddress(gameAddress);
+    // The engine compiles while the loading window fetches the game's files.
+    StartMovieRuntimeAhead();
     const int result = loadingDialog->RunModal();
     if (!enterGame) return result;
     if (!gameWindow && !factories.gameWindow)
@@ -219,6 +232,7 @@ int LauncherApp::ExitInstance() {
         loadingDialog.reset();
         updateChecker.reset();
         launcherWindow.reset();
+        DiscardMovieRuntimeAhead();
         CCurlHttpClient::Shutdown();
         httpStarted = false;
         RunUpdateScript();

@@ -27,6 +27,8 @@ public:
         std::filesystem::path executablePath;
         std::filesystem::path desktopDirectory;
         std::filesystem::path homeDirectory;
+        // Where the cache goes when the executable's folder cannot be written.
+        std::filesystem::path userCacheDirectory;
         std::vector<std::string> arguments;  // without the program name
     };
     static Environment CurrentEnvironment(int argc, char** argv);

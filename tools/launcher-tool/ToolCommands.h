@@ -14,3 +14,4 @@ int RunServeCommand(const ToolArgs& args);
 int RunSignCommand(const ToolArgs& args);
 int RunVerifyCommand(const ToolArgs& args);
 int RunKeygenCommand(const ToolArgs& args);
+int RunDebCommand(const ToolArgs& args);

@@ -21,6 +21,9 @@ constexpr Subcommand kSubcommands[] = {
     {"sign", RunSignCommand, "sign --key KEY.pem EXE"},
     {"verify", RunVerifyCommand, "verify EXE [--same-as OTHER]"},
     {"keygen", RunKeygenCommand, "keygen -o KEY.pem"},
+    {"deb", RunDebCommand,
+     "deb LAUNCHER --name NAME --version V [--icon PNG] [--maintainer M] [--depends LIST] "
+     "-o OUT.deb"},
 };
 
 void PrintUsage(FILE* out) {

@@ -13,8 +13,9 @@ namespace {
 
 constexpr qsizetype kMaxRequestHead = 16 * 1024;
 constexpr int kIdleTimeoutMs = 15000;
-// The engine's files are public and fixed for an install: the (memory-only) browser
-// cache may keep them, so a second control in the process skips the download.
+// The engine's files are public and fixed for an executable: the browser cache may
+// keep them (a second control, or the next start, skips the download and can reuse the
+// compiled module), and asks again with the validator once they are stale.
 const QByteArray kEngineFileCaching = "max-age=86400";
 
 QByteArray ContentTypeFor(const QString& fileName) {
@@ -28,6 +29,8 @@ QByteArray StatusText(int status) {
     switch (status) {
         case 200:
             return "OK";
+        case 304:
+            return "Not Modified";
         case 400:
             return "Bad Request";
         case 404:
@@ -37,6 +40,16 @@ QByteArray StatusText(int status) {
         default:
             return "Error";
     }
+}
+
+// The value of a header (name in lower case) of a request head, blanks trimmed.
+QByteArray HeaderValue(const QByteArray& head, const QByteArray& name) {
+    for (const QByteArray& line : head.split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().toLower() == name)
+            return line.mid(colon + 1).trimmed();
+    }
+    return {};
 }
 
 }  // namespace
@@ -49,10 +62,16 @@ QString RandomToken() {
     return token;
 }
 
-MovieHttpServer::MovieHttpServer(QString engineDirectory, QObject* parent)
-    : QObject(parent), engineDirectory_(std::move(engineDirectory)) {
+MovieHttpServer::MovieHttpServer(std::optional<RuffleFiles> engineFiles, QObject* parent)
+    : QObject(parent), engineFiles_(std::move(engineFiles)) {
     connect(&server_, &QTcpServer::newConnection, this, &MovieHttpServer::OnNewConnection);
 }
+
+MovieHttpServer::MovieHttpServer(const QString& engineDirectory, QObject* parent)
+    : MovieHttpServer(engineDirectory.isEmpty()
+                          ? std::nullopt
+                          : std::optional<RuffleFiles>(RuffleFiles::FromFolder(engineDirectory)),
+                      parent) {}
 
 bool MovieHttpServer::Start(QString* error) {
     if (server_.isListening()) return true;
@@ -74,7 +93,8 @@ QString MovieHttpServer::Publish(QByteArray body, QByteArray contentType) {
 void MovieHttpServer::Withdraw(const QString& path) { documents_.remove(path); }
 
 MovieHttpServer::Response MovieHttpServer::Answer(const QByteArray& method,
-                                                  const QByteArray& rawPath) const {
+                                                  const QByteArray& rawPath,
+                                                  const QByteArray& ifNoneMatch) const {
     if (method != "GET" && method != "HEAD") return {405, "text/plain", "method not allowed\n"};
     const QString path = QUrl::fromPercentEncoding(
         rawPath.left(rawPath.indexOf('?') < 0 ? rawPath.size() : rawPath.indexOf('?')));
@@ -85,15 +105,19 @@ MovieHttpServer::Response MovieHttpServer::Answer(const QByteArray& method,
         if (file.open(QIODevice::ReadOnly)) return {200, ContentTypeFor(path), file.readAll()};
     }
     static const QLatin1String kEnginePrefix("/ruffle/");
-    if (path.startsWith(kEnginePrefix)) {
-        // Only plain file names directly inside the engine folder.
+    if (path.startsWith(kEnginePrefix) && engineFiles_) {
+        // Only plain file names directly inside the engine's files.
         const QString name = path.mid(kEnginePrefix.size());
-        if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
-            name.startsWith(QLatin1Char('.')))
-            return {404, "text/plain", "not found\n"};
-        QFile file(QDir(engineDirectory_).filePath(name));
-        if (QFileInfo(file).isFile() && file.open(QIODevice::ReadOnly))
-            return {200, ContentTypeFor(name), file.readAll(), kEngineFileCaching};
+        if (!RuffleFiles::IsPlainName(name)) return {404, "text/plain", "not found\n"};
+        const QByteArray tag = engineFiles_->EntityTag(name);
+        // A browser that still holds this version gets no body: neither the read nor
+        // the built-in copy's decompression is paid again.
+        if (!ifNoneMatch.isEmpty() && ifNoneMatch == tag) {
+            if (engineFiles_->Has(name))
+                return {304, ContentTypeFor(name), {}, kEngineFileCaching, tag};
+        } else if (auto body = engineFiles_->Read(name)) {
+            return {200, ContentTypeFor(name), std::move(*body), kEngineFileCaching, tag};
+        }
     }
     return {404, "text/plain", "not found\n"};
 }
@@ -124,14 +148,17 @@ void MovieHttpServer::OnNewConnection() {
             }
             socket->setProperty("answered", true);
             const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
-            Response response = requestLine.size() == 3
-                                    ? Answer(requestLine[0], requestLine[1])
-                                    : Response{400, "text/plain", "bad request\n"};
-            QByteArray out =
-                "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
-                StatusText(response.status) + "\r\nContent-Type: " + response.contentType +
-                "\r\nContent-Length: " + QByteArray::number(response.body.size()) +
-                "\r\nCache-Control: " + response.cacheControl + "\r\nConnection: close\r\n\r\n";
+            Response response =
+                requestLine.size() == 3
+                    ? Answer(requestLine[0], requestLine[1], HeaderValue(head, "if-none-match"))
+                    : Response{400, "text/plain", "bad request\n"};
+            QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
+                             StatusText(response.status) +
+                             "\r\nContent-Type: " + response.contentType +
+                             "\r\nContent-Length: " + QByteArray::number(response.body.size()) +
+                             "\r\nCache-Control: " + response.cacheControl + "\r\n";
+            if (!response.entityTag.isEmpty()) out += "ETag: " + response.entityTag + "\r\n";
+            out += "Connection: close\r\n\r\n";
             if (requestLine.value(0) != "HEAD") out += response.body;
             socket->write(out);
             socket->disconnectFromHost();

@@ -9,14 +9,19 @@
 #include <QTcpServer>
 #include <QUrl>
 
+#include <optional>
+
+#include "platform/movie/RuffleFiles.h"
+
 namespace launcher {
 
 class MovieHttpServer : public QObject {
     Q_OBJECT
 
 public:
-    // Files are served from engineDirectory under /ruffle/.
-    explicit MovieHttpServer(QString engineDirectory, QObject* parent = nullptr);
+    // The engine's files are served under /ruffle/ (none without them).
+    explicit MovieHttpServer(std::optional<RuffleFiles> engineFiles, QObject* parent = nullptr);
+    explicit MovieHttpServer(const QString& engineDirectory, QObject* parent = nullptr);
 
     bool Start(QString* error);
     QUrl BaseUrl() const;
@@ -30,14 +35,17 @@ public:
         QByteArray contentType;
         QByteArray body;
         QByteArray cacheControl = "no-store";
+        QByteArray entityTag;  // engine files only
     };
-    // The answer to one request line's method and path (also used by tests).
-    Response Answer(const QByteArray& method, const QByteArray& path) const;
+    // The answer to one request line's method and path, given the request's
+    // If-None-Match value (also used by tests).
+    Response Answer(const QByteArray& method, const QByteArray& path,
+                    const QByteArray& ifNoneMatch = {}) const;
 
 private:
     void OnNewConnection();
 
-    QString engineDirectory_;
+    std::optional<RuffleFiles> engineFiles_;
     QTcpServer server_;
     struct Document {
         QByteArray contentType;

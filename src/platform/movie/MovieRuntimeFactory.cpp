@@ -1,6 +1,7 @@
 #include "platform/movie/MovieRuntimeFactory.h"
 
 #include "orblib/Log.h"
+#include "platform/movie/MovieRuntimeAhead.h"
 #include "platform/movie/PlaceholderRuntime.h"
 #include "platform/movie/RuffleEngine.h"
 #include "platform/movie/RuffleRuntime.h"
@@ -19,8 +20,13 @@ MovieRuntime* CreateMovieRuntime(QWidget* parent) {
     QString reason;
     RuffleEngine* engine = RuffleEngine::Get(&reason);
     if (!engine) return CreatePlaceholderRuntime(parent, reason);
-    orblib::Log(orblib::kLogInfo, u"Flash control uses the SWF engine in %hs",
-                engine->Directory().toUtf8().constData());
+    const QByteArray origin = engine->Files().Describe().toUtf8();
+    if (RuffleRuntime* ahead = TakeMovieRuntimeAhead(parent)) {
+        orblib::Log(orblib::kLogInfo, u"Flash control uses the SWF engine %hs, started ahead",
+                    origin.constData());
+        return ahead;
+    }
+    orblib::Log(orblib::kLogInfo, u"Flash control uses the SWF engine %hs", origin.constData());
     return new RuffleRuntime(*engine, parent);
 }
 

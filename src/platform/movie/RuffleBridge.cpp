@@ -8,6 +8,16 @@ namespace launcher {
 // loop does not run further engine tasks. Owners may call back into the movie from
 // their event handlers (which waits in a nested loop), so every message is
 // delivered a moment later from the plain event loop, in the order it came.
+void RuffleBridge::pageReady() {
+    QMetaObject::invokeMethod(
+        &runtime_, [runtime = &runtime_] { runtime->OnPageReady(); }, Qt::QueuedConnection);
+}
+
+void RuffleBridge::warmedUp() {
+    QMetaObject::invokeMethod(
+        &runtime_, [runtime = &runtime_] { runtime->OnWarmedUp(); }, Qt::QueuedConnection);
+}
+
 void RuffleBridge::started() {
     QMetaObject::invokeMethod(
         &runtime_, [runtime = &runtime_] { runtime->OnStarted(); }, Qt::QueuedConnection);

@@ -14,6 +14,8 @@ public:
     explicit RuffleBridge(RuffleRuntime& runtime) : QObject(nullptr), runtime_(runtime) {}
 
 public slots:
+    void pageReady();
+    void warmedUp();
     void started();
     void failed(const QString& reason);
     void flashCall(const QString& name, const QString& argumentsJson);

@@ -4,9 +4,9 @@
 
 namespace launcher {
 
-// The first folder holding the engine's ruffle.js: $LAUNCHER_RUFFLE_DIR, "ruffle"
-// beside the executable, then the install folder known at build time. Empty when
-// none has it; reason then says where it looked.
+// The folder of the engine's files as RuffleFiles::Find chooses it (":/swf-engine"
+// for the copy built into the executable). Empty when there is none; reason then says
+// where it looked.
 QString FindRuffleDirectory(QString* reason = nullptr);
 
 }  // namespace launcher

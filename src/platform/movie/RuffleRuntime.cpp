@@ -47,6 +47,17 @@ protected:
     }
 };
 
+// The smallest movie the engine accepts: an uncompressed header (version 10, 17
+// bytes), an empty stage at 24 frames per second, one frame that shows nothing.
+QByteArray WarmUpMovie() {
+    static const char kMovie[] =
+        "FWS\x0a\x11\0\0\0"  // signature, version, length
+        "\0"                 // empty stage rectangle
+        "\0\x18\x01\0"       // frame rate, frame count
+        "\x40\0\0\0";        // ShowFrame, End
+    return QByteArray(kMovie, sizeof kMovie - 1);
+}
+
 QString JsonText(const QJsonValue& value) {
     return QString::fromUtf8(
         QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).mid(1).chopped(1));
@@ -80,20 +91,36 @@ RuffleRuntime::RuffleRuntime(RuffleEngine& engine, QWidget* parent)
 }
 
 RuffleRuntime::~RuffleRuntime() {
+    if (!warmUpPath_.isEmpty()) engine_.Http().Withdraw(warmUpPath_);
     if (!moviePath_.isEmpty()) engine_.Http().Withdraw(moviePath_);
     if (!pagePath_.isEmpty()) engine_.Http().Withdraw(pagePath_);
 }
 
+void RuffleRuntime::StartAhead() {
+    if (aheadOfMovie_ || loaded_) return;
+    aheadOfMovie_ = true;
+    MovieHttpServer& http = engine_.Http();
+    const QString base = http.BaseUrl().toString();
+    warmUpPath_ = http.Publish(WarmUpMovie(), "application/x-shockwave-flash");
+    const QJsonObject settings{
+        {QStringLiteral("enginePath"), base + QStringLiteral("/ruffle/")},
+        {QStringLiteral("warmUpUrl"), base + warmUpPath_},
+    };
+    pagePath_ = http.Publish(HostPage(settings), "text/html; charset=utf-8");
+    view_->setUrl(QUrl(base + pagePath_));
+}
+
 bool RuffleRuntime::Load(com::IStream& stream) {
+    if (loaded_) return false;
     auto movie = ReadMovieStream(stream);
     if (!movie) return false;
     movie_ = std::move(*movie);
+    loaded_ = true;
 
     MovieHttpServer& http = engine_.Http();
     const QString base = http.BaseUrl().toString();
     moviePath_ = http.Publish(movie_, "application/x-shockwave-flash");
-    const QJsonObject settings{
-        {QStringLiteral("enginePath"), base + QStringLiteral("/ruffle/")},
+    const QJsonObject movieSettings{
         {QStringLiteral("movieUrl"), base + moviePath_},
         {QStringLiteral("flashVars"), flashVars_},
         {QStringLiteral("socketProxyBase"), engine_.Sockets().BaseUrl()},
@@ -103,10 +130,44 @@ bool RuffleRuntime::Load(com::IStream& stream) {
          QJsonArray{QStringLiteral("127.0.0.1"), QStringLiteral("localhost")}},
         {QStringLiteral("socketPorts"), QJsonArray{firstSocketPort_, lastSocketPort_}},
     };
-    pagePath_ = http.Publish(HostPage(settings), "text/html; charset=utf-8");
+    if (failed_) {
+        // The page started ahead already failed: the owner swaps in the placeholder.
+        emit StartFailed(failure_);
+        return true;
+    }
     startTimer_->start(kStartTimeoutMs);
+    if (aheadOfMovie_) {
+        pendingMovie_ = movieSettings;
+        if (pageReady_) SendMovieToPage();
+        return true;
+    }
+    const QJsonObject settings{
+        {QStringLiteral("enginePath"), base + QStringLiteral("/ruffle/")},
+        {QStringLiteral("movie"), movieSettings},
+    };
+    pagePath_ = http.Publish(HostPage(settings), "text/html; charset=utf-8");
     view_->setUrl(QUrl(base + pagePath_));
     return true;
+}
+
+void RuffleRuntime::OnPageReady() {
+    pageReady_ = true;
+    if (!pendingMovie_.isEmpty()) SendMovieToPage();
+}
+
+void RuffleRuntime::SendMovieToPage() {
+    RunScript(
+        QStringLiteral("movieHost.start(%1)")
+            .arg(QString::fromUtf8(QJsonDocument(pendingMovie_).toJson(QJsonDocument::Compact))));
+    pendingMovie_ = {};
+}
+
+void RuffleRuntime::OnWarmedUp() {
+    if (warmedUp_) return;
+    warmedUp_ = true;
+    engine_.Http().Withdraw(warmUpPath_);
+    orblib::Log(orblib::kLogInfo, u"SWF engine ready ahead of its movie");
+    emit WarmUpDone();
 }
 
 void RuffleRuntime::SetSocketPorts(quint16 first, quint16 last) {
@@ -144,10 +205,12 @@ void RuffleRuntime::OnStarted() {
 void RuffleRuntime::OnFailed(const QString& reason) {
     if (failed_ || started_) return;
     failed_ = true;
+    failure_ = reason;
     startTimer_->stop();
     orblib::Log(orblib::kLogError, u"SWF engine cannot play the movie: %hs",
                 reason.toUtf8().constData());
-    emit StartFailed(reason);
+    // A page started ahead has no owner to tell before its movie comes; Load does.
+    if (loaded_) emit StartFailed(reason);
 }
 
 void RuffleRuntime::OnFlashCall(const QString& name, const QString& argumentsJson) {

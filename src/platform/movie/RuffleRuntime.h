@@ -3,6 +3,7 @@
 // showing the runtime's host page, which runs the engine on the movie.
 #include <memory>
 
+#include <QJsonObject>
 #include <QPointer>
 
 #include <vector>
@@ -36,6 +37,14 @@ public:
     std::optional<QString> CallFunction(const QString& request) override;
     QByteArray Movie() const override { return movie_; }
 
+    // Loads the host page and lets the engine fetch and compile its code before there
+    // is a movie; a later Load only hands the movie to that page. Once only, before Load.
+    void StartAhead();
+    // True once a page started ahead has the engine compiled and ready.
+    bool WarmedUp() const { return warmedUp_; }
+    // False once the page failed (the runtime can then play no movie).
+    bool Usable() const { return !failed_; }
+
     // True once the engine has started the movie.
     bool Started() const { return started_; }
     QWebEngineView* View() const { return view_; }
@@ -49,9 +58,13 @@ public:
 
 signals:
     void MovieStarted();
+    void WarmUpDone();
 
 private:
     friend class RuffleBridge;
+    void OnPageReady();
+    void OnWarmedUp();
+    void SendMovieToPage();
     void OnStarted();
     void OnFailed(const QString& reason);
     void OnFlashCall(const QString& name, const QString& argumentsJson);
@@ -68,6 +81,13 @@ private:
     QByteArray movie_;
     QString moviePath_;
     QString pagePath_;
+    QString warmUpPath_;
+    QString failure_;
+    QJsonObject pendingMovie_;  // for a page started ahead, until it is ready
+    bool aheadOfMovie_ = false;
+    bool pageReady_ = false;
+    bool warmedUp_ = false;
+    bool loaded_ = false;
     bool playing_ = false;
     bool started_ = false;
     bool failed_ = false;
