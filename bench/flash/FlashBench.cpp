@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -18,14 +21,19 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QWebSocket>
 #include <QWidget>
 
 #include "game/CShockwaveFlash.h"
 #include "game/LoadMovieFromMemory.h"
+#include "platform/movie/MovieRuntimeAhead.h"
 #include "platform/movie/RuffleEngine.h"
+#include "platform/movie/RuffleRuntime.h"
 #include "platform/movie/SocketProxyServer.h"
 
 namespace {
@@ -190,6 +198,118 @@ void BM_LoadToFirstCall(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadToFirstCall)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 
+// From LoadMovieFromMemory to the first call when the control takes over a runtime
+// started ahead: what the player waits for once the loading window closes. Starting
+// ahead (until the engine is compiled) is not timed.
+void BM_LoadToFirstCallStartedAhead(benchmark::State& state) {
+    const QByteArray movie = TestMovie();
+    if (movie.isEmpty()) return state.SkipWithError("test movie missing");
+    if (!launcher::RuffleEngine::Get(nullptr))
+        return state.SkipWithError("SWF engine not installed");
+    std::vector<double> micros;
+    for (auto _ : state) {
+        launcher::StartMovieRuntimeAhead();
+        launcher::RuffleRuntime* ahead = launcher::MovieRuntimeAhead();
+        if (!ahead || !PumpUntil([&] { return ahead->WarmedUp(); }, 120000))
+            return state.SkipWithError("the runtime started ahead never got ready");
+        QWidget dialog;
+        dialog.resize(320, 240);
+        dialog.show();
+        CShockwaveFlash flash;
+        flash.Create("", CShockwaveFlash::kStyleChild | CShockwaveFlash::kStyleVisible,
+                     QRect(0, 0, 320, 240), &dialog, 170);
+        if (flash.Runtime() != ahead) return state.SkipWithError("not taken over");
+        bool called = false;
+        QObject::connect(&flash, &CShockwaveFlash::FlashCall, [&] { called = true; });
+        const auto start = Clock::now();
+        LoadMovieFromMemory(&flash, movie.constData(), std::uint32_t(movie.size()));
+        if (!PumpUntil([&] { return called; }, 120000)) return state.SkipWithError("no call");
+        const std::chrono::duration<double> elapsed = Clock::now() - start;
+        state.SetIterationTime(elapsed.count());
+        micros.push_back(elapsed.count() * 1e6);
+    }
+    ReportPercentiles(state, micros);
+}
+BENCHMARK(BM_LoadToFirstCallStartedAhead)
+    ->UseManualTime()
+    ->Iterations(4)
+    ->Unit(benchmark::kMillisecond);
+
+// A direct start: a fresh process that starts the engine ahead first thing (as the
+// program does when the configuration names the game), then creates the game's control
+// and loads the movie. Timed from starting the process to the movie's first call, with
+// the engine's disk cache empty (the first run ever) or filled by an earlier run.
+constexpr char kDirectStartSwitch[] = "--direct-start-child";
+
+int RunDirectStartChild() {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    launcher::StartMovieRuntimeAhead();
+    const QByteArray movie = TestMovie();
+    QWidget dialog;
+    dialog.resize(320, 240);
+    dialog.show();
+    CShockwaveFlash flash;
+    flash.Create("", CShockwaveFlash::kStyleChild | CShockwaveFlash::kStyleVisible,
+                 QRect(0, 0, 320, 240), &dialog, 170);
+    bool called = false;
+    QObject::connect(&flash, &CShockwaveFlash::FlashCall, [&] { called = true; });
+    LoadMovieFromMemory(&flash, movie.constData(), std::uint32_t(movie.size()));
+    if (!PumpUntil([&] { return called; }, 120000)) return 1;
+    std::printf("first-call-ms %lld\n", static_cast<long long>(sinceStart.elapsed()));
+    std::fflush(stdout);
+    launcher::DiscardMovieRuntimeAhead();
+    return 0;
+}
+
+// Runs one child; the figure is the wall time from starting it to its report.
+std::optional<double> TimeDirectStart(const QString& cacheRoot) {
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LAUNCHER_ENGINE_CACHE", cacheRoot);
+    child.setProcessEnvironment(environment);
+    const auto start = Clock::now();
+    child.start(QCoreApplication::applicationFilePath(), {kDirectStartSwitch});
+    std::optional<double> seconds;
+    QByteArray output;
+    while (child.waitForReadyRead(120000)) {
+        output += child.readAllStandardOutput();
+        if (output.contains("first-call-ms")) {
+            seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            break;
+        }
+    }
+    if (!child.waitForFinished(30000)) child.kill();
+    return seconds;
+}
+
+void DirectStart(benchmark::State& state, bool warmDiskCache) {
+    if (TestMovie().isEmpty()) return state.SkipWithError("test movie missing");
+    QTemporaryDir keptCache;
+    if (warmDiskCache && !TimeDirectStart(keptCache.path()))
+        return state.SkipWithError("the first run failed");
+    std::vector<double> micros;
+    for (auto _ : state) {
+        QTemporaryDir freshCache;
+        const auto seconds = TimeDirectStart(warmDiskCache ? keptCache.path() : freshCache.path());
+        if (!seconds) return state.SkipWithError("the child never reported a call");
+        state.SetIterationTime(*seconds);
+        micros.push_back(*seconds * 1e6);
+    }
+    ReportPercentiles(state, micros);
+}
+
+void BM_DirectStartColdDiskCache(benchmark::State& state) { DirectStart(state, false); }
+void BM_DirectStartWarmDiskCache(benchmark::State& state) { DirectStart(state, true); }
+BENCHMARK(BM_DirectStartColdDiskCache)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DirectStartWarmDiskCache)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
 // Round trips of the movie's own socket: movie -> engine -> proxy -> TCP echo and
 // back, timed by the movie over 200 rounds.
 void BM_MovieSocketRoundTrip(benchmark::State& state) {
@@ -237,6 +357,7 @@ int main(int argc, char** argv) {
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    if (argc == 2 && std::strcmp(argv[1], kDirectStartSwitch) == 0) return RunDirectStartChild();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QString>
+
 #include "app/AppStartRules.h"
 
 using namespace launcher;
@@ -45,6 +47,28 @@ TEST(AppStartRules, CacheFolderBesideExecutableOrInHomeWhenOnDesktop) {
     EXPECT_EQ(CacheDirectoryFor("/home/me/DESKTOP", "/home/me/Desktop", "/home/me", "a/b"),
               u"/home/me/a/b/");
     EXPECT_EQ(CacheDirectoryFor("/opt/game", "", "/home/me", "游戏"), u"/opt/game/游戏/");
+}
+
+TEST(AppStartRules, CacheFolderMovesToTheUserCacheWhenTheExecutableFolderIsReadOnly) {
+    const struct {
+        const char* exeFolder;
+        bool writable;
+        const char* expected;
+    } cases[] = {
+        {"/opt/game", false, "/home/me/.cache/kdvn_rox/"},
+        {"/opt/game", true, "/opt/game/kdvn_rox/"},
+        // On the desktop the home folder is used whether or not the desktop is writable.
+        {"/home/me/Desktop", false, "/home/me/kdvn_rox/"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CacheDirectoryFor(c.exeFolder, "/home/me/Desktop", "/home/me", "kdvn_rox",
+                                    c.writable, "/home/me/.cache"),
+                  QString(c.expected).toStdU16String())
+            << c.exeFolder << " writable " << c.writable;
+
+    EXPECT_EQ(UserCacheDirectory("/var/cache/me", "/home/me"), "/var/cache/me");
+    EXPECT_EQ(UserCacheDirectory("", "/home/me"), "/home/me/.cache");
+    EXPECT_EQ(UserCacheDirectory("relative/cache", "/home/me"), "/home/me/.cache");
 }
 
 TEST(AppStartRules, CdnAddressNormalisation) {

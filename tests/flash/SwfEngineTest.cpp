@@ -17,6 +17,7 @@
 #include "FlashTestSupport.h"
 #include "game/CShockwaveFlash.h"
 #include "game/LoadMovieFromMemory.h"
+#include "platform/movie/MovieRuntimeAhead.h"
 #include "platform/movie/RuffleDirectory.h"
 #include "platform/movie/RuffleRuntime.h"
 
@@ -158,6 +159,44 @@ TEST_F(SwfEngine, MovieTalksToTheHostBothWays) {
         const QString path = files.next();
         EXPECT_FALSE(ReadFileBytes(path).contains(head)) << path.toStdString();
     }
+}
+
+// The runtime started ahead (page loaded, engine compiled on an empty movie) becomes
+// the next control's window; the control then only loads its movie.
+TEST_F(SwfEngine, TheNextControlTakesOverTheRuntimeStartedAhead) {
+    launcher::StartMovieRuntimeAhead();
+    launcher::RuffleRuntime* ahead = launcher::MovieRuntimeAhead();
+    ASSERT_NE(ahead, nullptr);
+    EXPECT_FALSE(ahead->isVisible());
+    ASSERT_TRUE(WaitUntil([&] { return ahead->WarmedUp() || !ahead->Usable(); }, kStartTimeoutMs));
+    ASSERT_TRUE(ahead->Usable());
+
+    LoadAndWaitReady({}, 0, [&] {
+        flash_.CallFunction(
+            "<invoke name=\"_InitGameParams\"><arguments><string>user=1</string></arguments>"
+            "</invoke>");
+    });
+    EXPECT_EQ(flash_.Runtime(), ahead);
+    EXPECT_TRUE(WaitForCall(Report({"init", "user=1"}))) << calls_.join('\n').toStdString();
+    EXPECT_EQ(ahead->parentWidget(), &dialog_);
+    EXPECT_TRUE(ahead->isVisible());
+    EXPECT_EQ(launcher::MovieRuntimeAhead(), nullptr);
+    EXPECT_EQ(flash_.CallFunction("<invoke name=\"ClientCallJs\"><arguments><string>call</string>"
+                                  "<string>!2</string></arguments></invoke>"),
+              "<string>called</string>");
+    // The movie renders in the control's window.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return flash_.Window()->grab().toImage().pixelColor(160, 120) ==
+                   QColor(0xff, 0xcc, 0x00);
+        },
+        kEventTimeoutMs));
+
+    // A second control finds nothing waiting and starts its own.
+    CShockwaveFlash second;
+    ASSERT_NE(
+        second.Create("game", CShockwaveFlash::kStyleChild, QRect(0, 0, 10, 10), &dialog_, 171), 0);
+    EXPECT_NE(second.Runtime(), ahead);
 }
 
 TEST_F(SwfEngine, MovieSocketReachesALoopbackServerThroughTheProxy) {
