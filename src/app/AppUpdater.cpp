@@ -6,6 +6,7 @@
 #include "app/AppLoading.h"
 #include "app/LauncherApp.h"
 #include "configuration/TextConvert.h"
+#include "platform/movie/MovieRuntimeAhead.h"
 #include "update/CLauncherUpdater.h"
 
 namespace launcher {
@@ -51,6 +52,7 @@ AppWindowFactories DefaultWindowFactories() {
     AppWindowFactories factories;
     factories.updateChecker = MakeUpdateChecker;
     factories.loadingDialog = MakeLoadingWindow;
+    factories.startMovieAhead = StartMovieRuntimeAhead;
     return factories;
 }
 

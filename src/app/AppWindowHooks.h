@@ -42,6 +42,9 @@ struct AppWindowFactories {
     std::function<std::unique_ptr<IUpdateChecker>(LauncherApp&, const std::string& server, int port,
                                                   const std::string& versionUrl)>
         updateChecker;
+    // Starts the game movie's engine ahead of the game window (while loading, or at once
+    // for a direct start); nothing when unset.
+    std::function<void()> startMovieAhead;
 };
 
 }  // namespace launcher

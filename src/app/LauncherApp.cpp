@@ -86,7 +86,8 @@ bool LauncherApp::InitInstance() {
         ChooseStartWindow(config.firstUrl, environment.arguments, config.BoPlaySwf);
     // A direct start goes to the game window, whose movie is the first thing the player
     // waits for: the engine starts compiling before anything else.
-    if (choice.window == StartWindow::kGame) StartMovieRuntimeAhead();
+    if (choice.window == StartWindow::kGame && factories.startMovieAhead)
+        factories.startMovieAhead();
 
     SetCachedSuffixes(Wide(config.suffix));
     RunSystemIntegration();
@@ -175,7 +176,7 @@ int LauncherApp::RunLoadingThenGame() {
     }
     loadingDialog->SetGameAddress(gameAddress);
     // The engine compiles while the loading window fetches the game's files.
-    StartMovieRuntimeAhead();
+    if (factories.startMovieAhead) factories.startMovieAhead();
     const int result = loadingDialog->RunModal();
     if (!enterGame) return result;
     if (!gameWindow && !factories.gameWindow)

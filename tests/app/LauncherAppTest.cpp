@@ -220,6 +220,50 @@ TEST_F(AppFixture, MissingWindowsFailVisiblyAndCleanly) {
     swf->ExitInstance();
 }
 
+// The game movie's engine starts before the player waits for it: at once for a direct
+// start, before the loading window for a start from the page; never for the launcher.
+TEST_F(AppFixture, MovieEngineStartsAheadOfTheGameWindow) {
+    std::vector<std::string> events;
+    auto factories = [&] {
+        return launcher::AppWindowFactories{
+            .loadingDialog =
+                [&](LauncherApp&) {
+                    return std::make_unique<FakeLoading>([&](FakeLoading&) {
+                        events.push_back("loading");
+                        return 1;
+                    });
+                },
+            .gameWindow =
+                [&](LauncherApp&) {
+                    return std::make_unique<FakeWindow>([&] {
+                        events.push_back("game");
+                        return 1;
+                    });
+                },
+            .startMovieAhead = [&] { events.push_back("ahead"); },
+        };
+    };
+    auto direct = MakeApp(GoodSkin({"firstUrl=http://g/x"}));
+    direct->SetWindowFactories(factories());
+    direct->InitInstance();
+    EXPECT_EQ(events, (std::vector<std::string>{"ahead", "game"}));
+    events.clear();
+    direct->SetEnterGame(false);
+    direct->RunLoadingThenGame();
+    EXPECT_EQ(events, (std::vector<std::string>{"ahead", "loading"}));
+    direct->ExitInstance();
+
+    events.clear();
+    auto fromPage = MakeApp(GoodSkin());
+    fromPage->SetWindowFactories(factories());
+    fromPage->SetLauncherCreatedHook([](CLauncherLayerDlg& window) {
+        QTimer::singleShot(0, &window, [&window] { window.LauncherControls()->OnCancel(); });
+    });
+    fromPage->InitInstance();
+    EXPECT_TRUE(events.empty());
+    fromPage->ExitInstance();
+}
+
 TEST_F(AppFixture, CdnAddressIsNormalisedOrRefused) {
     auto app = MakeApp(GoodSkin());
     app->SetCdnAddress("http://cdn/base\\");
