@@ -69,8 +69,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://launcher.example.org/")
 # Dependencies computed from the binaries.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# dpkg-deb is what `launcher-tool deb` builds game packages with.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "dpkg")
+# dpkg-deb is what `launcher-tool deb` builds game packages with; Qt loads its
+# window-system plugins at run time, out of dpkg-shlibdeps' sight.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "dpkg, qt6-qpa-plugins")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 include(CPack)

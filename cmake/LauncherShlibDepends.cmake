@@ -1,4 +1,4 @@
-# cmake -DEXECUTABLE=... -DOUTPUT=... -DSHLIBDEPS=... -P LauncherShlibDepends.cmake
+# cmake -DEXECUTABLE=... -DOUTPUT=... -DSHLIBDEPS=... -DEXTRA_DEPENDS=... -P LauncherShlibDepends.cmake
 # Writes the Depends value dpkg-shlibdeps computes for one executable. dpkg-shlibdeps
 # wants a source package's control file, so it runs in a scratch folder with one.
 set(scratch ${OUTPUT}.work)
@@ -19,4 +19,5 @@ string(REGEX MATCH "shlibs:Depends=([^\n]*)" _ "${out}")
 if(NOT CMAKE_MATCH_1)
   message(FATAL_ERROR "dpkg-shlibdeps gave no dependencies: ${out}")
 endif()
-file(WRITE ${OUTPUT} "${CMAKE_MATCH_1}\n")
+# Qt loads its window-system plugins at run time, out of dpkg-shlibdeps' sight.
+file(WRITE ${OUTPUT} "${CMAKE_MATCH_1}, ${EXTRA_DEPENDS}\n")

@@ -167,6 +167,28 @@ QByteArray TestMovie() {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A game-window-like dialog with one control; a runtime started ahead is taken over.
+struct GameControl {
+    GameControl() {
+        dialog.resize(320, 240);
+        dialog.show();
+        flash.Create("", CShockwaveFlash::kStyleChild | CShockwaveFlash::kStyleVisible,
+                     QRect(0, 0, 320, 240), &dialog, 170);
+        QObject::connect(&flash, &CShockwaveFlash::FlashCall, [this] { called = true; });
+    }
+    // Seconds from LoadMovieFromMemory to the movie's first ExternalInterface call.
+    std::optional<double> LoadToFirstCall(const QByteArray& movie) {
+        const auto start = Clock::now();
+        LoadMovieFromMemory(&flash, movie.constData(), std::uint32_t(movie.size()));
+        if (!PumpUntil([this] { return called; }, 120000)) return std::nullopt;
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    }
+
+    QWidget dialog;
+    CShockwaveFlash flash;
+    bool called = false;
+};
+
 // From LoadMovieFromMemory to the movie's first ExternalInterface call, each time
 // in a fresh control (the engine's servers and profile are shared, as in the
 // program; the first iteration also starts the browser engine).
@@ -177,20 +199,11 @@ void BM_LoadToFirstCall(benchmark::State& state) {
         return state.SkipWithError("SWF engine not installed");
     std::vector<double> micros;
     for (auto _ : state) {
-        QWidget dialog;
-        dialog.resize(320, 240);
-        dialog.show();
-        CShockwaveFlash flash;
-        flash.Create("", CShockwaveFlash::kStyleChild | CShockwaveFlash::kStyleVisible,
-                     QRect(0, 0, 320, 240), &dialog, 170);
-        bool called = false;
-        QObject::connect(&flash, &CShockwaveFlash::FlashCall, [&] { called = true; });
-        const auto start = Clock::now();
-        LoadMovieFromMemory(&flash, movie.constData(), std::uint32_t(movie.size()));
-        if (!PumpUntil([&] { return called; }, 120000)) return state.SkipWithError("no call");
-        const std::chrono::duration<double> elapsed = Clock::now() - start;
-        state.SetIterationTime(elapsed.count());
-        micros.push_back(elapsed.count() * 1e6);
+        GameControl control;
+        const auto seconds = control.LoadToFirstCall(movie);
+        if (!seconds) return state.SkipWithError("no call");
+        state.SetIterationTime(*seconds);
+        micros.push_back(*seconds * 1e6);
     }
     // The first control also starts the browser engine and fills its cache.
     if (!micros.empty()) state.counters["first_us"] = micros.front();
@@ -212,21 +225,12 @@ void BM_LoadToFirstCallStartedAhead(benchmark::State& state) {
         launcher::RuffleRuntime* ahead = launcher::MovieRuntimeAhead();
         if (!ahead || !PumpUntil([&] { return ahead->WarmedUp(); }, 120000))
             return state.SkipWithError("the runtime started ahead never got ready");
-        QWidget dialog;
-        dialog.resize(320, 240);
-        dialog.show();
-        CShockwaveFlash flash;
-        flash.Create("", CShockwaveFlash::kStyleChild | CShockwaveFlash::kStyleVisible,
-                     QRect(0, 0, 320, 240), &dialog, 170);
-        if (flash.Runtime() != ahead) return state.SkipWithError("not taken over");
-        bool called = false;
-        QObject::connect(&flash, &CShockwaveFlash::FlashCall, [&] { called = true; });
-        const auto start = Clock::now();
-        LoadMovieFromMemory(&flash, movie.constData(), std::uint32_t(movie.size()));
-        if (!PumpUntil([&] { return called; }, 120000)) return state.SkipWithError("no call");
-        const std::chrono::duration<double> elapsed = Clock::now() - start;
-        state.SetIterationTime(elapsed.count());
-        micros.push_back(elapsed.count() * 1e6);
+        GameControl control;
+        if (control.flash.Runtime() != ahead) return state.SkipWithError("not taken over");
+        const auto seconds = control.LoadToFirstCall(movie);
+        if (!seconds) return state.SkipWithError("no call");
+        state.SetIterationTime(*seconds);
+        micros.push_back(*seconds * 1e6);
     }
     ReportPercentiles(state, micros);
 }
@@ -245,20 +249,10 @@ int RunDirectStartChild() {
     QElapsedTimer sinceStart;
     sinceStart.start();
     launcher::StartMovieRuntimeAhead();
-    const QByteArray movie = TestMovie();
-    QWidget dialog;
-    dialog.resize(320, 240);
-    dialog.show();
-    CShockwaveFlash flash;
-    flash.Create("", CShockwaveFlash::kStyleChild | CShockwaveFlash::kStyleVisible,
-                 QRect(0, 0, 320, 240), &dialog, 170);
-    bool called = false;
-    QObject::connect(&flash, &CShockwaveFlash::FlashCall, [&] { called = true; });
-    LoadMovieFromMemory(&flash, movie.constData(), std::uint32_t(movie.size()));
-    if (!PumpUntil([&] { return called; }, 120000)) return 1;
+    GameControl control;
+    if (!control.LoadToFirstCall(TestMovie())) return 1;
     std::printf("first-call-ms %lld\n", static_cast<long long>(sinceStart.elapsed()));
     std::fflush(stdout);
-    launcher::DiscardMovieRuntimeAhead();
     return 0;
 }
 

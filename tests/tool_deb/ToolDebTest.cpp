@@ -85,16 +85,16 @@ TEST(DebPackage, MenuEntryAndControlFile) {
     EXPECT_NE(ChangeLog(package, 0).find("Thu, 01 Jan 1970 00:00:00 +0000"), std::string::npos);
 }
 
-struct Run {
+struct ProgramRun {
     int exitCode = -1;
     QString out;
     QString err;
 };
 
-Run RunProgram(const QString& program, const QStringList& args) {
+ProgramRun RunProgram(const QString& program, const QStringList& args) {
     QProcess process;
     process.start(program, args);
-    Run run;
+    ProgramRun run;
     if (!process.waitForFinished(60000)) {
         process.kill();
         process.waitForFinished(5000);
@@ -117,12 +117,12 @@ protected:
                        "aesKey=0123456789abcdef\r\n[link1]\r\ntype=3\r\n");
         WriteFileBytes(Path("skin/config/main1.png").toStdString(), MakePng(6, 3));
         WriteFileBytes(Path("icon.png").toStdString(), MakePng(64, 64));
-        const Run pack = RunProgram(LAUNCHER_TOOL_PATH, {"pack", Path("Launcher.in"), Path("skin"),
+        const ProgramRun pack = RunProgram(LAUNCHER_TOOL_PATH, {"pack", Path("Launcher.in"), Path("skin"),
                                                          "-o", Path("Launcher")});
         ASSERT_EQ(pack.exitCode, 0) << pack.err.toStdString();
     }
     QString Path(const QString& name) const { return dir_.filePath(name); }
-    Run Deb(QStringList extra) {
+    ProgramRun Deb(QStringList extra) {
         return RunProgram(LAUNCHER_TOOL_PATH, QStringList{"deb"} + extra);
     }
 
@@ -130,16 +130,16 @@ protected:
 };
 
 TEST_F(ToolDebTest, WrapsAPackedLauncherIntoAPackage) {
-    const Run deb = Deb({Path("Launcher"), "--name", "mygame", "--version", "1.0", "--icon",
+    const ProgramRun deb = Deb({Path("Launcher"), "--name", "mygame", "--version", "1.0", "--icon",
                          Path("icon.png"), "--depends", "libc6", "-o", Path("mygame.deb")});
     ASSERT_EQ(deb.exitCode, 0) << deb.err.toStdString();
 
-    const Run info = RunProgram("dpkg-deb", {"-f", Path("mygame.deb")});
+    const ProgramRun info = RunProgram("dpkg-deb", {"-f", Path("mygame.deb")});
     ASSERT_EQ(info.exitCode, 0) << info.err.toStdString();
     EXPECT_TRUE(info.out.contains("Package: mygame\n")) << info.out.toStdString();
     EXPECT_TRUE(info.out.contains("Depends: libc6\n")) << info.out.toStdString();
 
-    const Run extract = RunProgram("dpkg-deb", {"-x", Path("mygame.deb"), Path("root")});
+    const ProgramRun extract = RunProgram("dpkg-deb", {"-x", Path("mygame.deb"), Path("root")});
     ASSERT_EQ(extract.exitCode, 0) << extract.err.toStdString();
     const QString exe = Path("root/opt/mygame/mygame");
     EXPECT_TRUE(QFileInfo(exe).isExecutable());
@@ -151,7 +151,7 @@ TEST_F(ToolDebTest, WrapsAPackedLauncherIntoAPackage) {
     EXPECT_TRUE(QFileInfo::exists(Path("root/usr/share/doc/mygame/copyright")));
     EXPECT_TRUE(QFileInfo::exists(Path("root/usr/share/doc/mygame/changelog.gz")));
 
-    const Run contents = RunProgram("dpkg-deb", {"-c", Path("mygame.deb")});
+    const ProgramRun contents = RunProgram("dpkg-deb", {"-c", Path("mygame.deb")});
     EXPECT_TRUE(contents.out.contains("-rwxr-xr-x root/root")) << contents.out.toStdString();
     EXPECT_FALSE(contents.out.contains("rwx------")) << contents.out.toStdString();
 }
@@ -183,7 +183,7 @@ TEST_F(ToolDebTest, RefusesWhatCannotBecomeAPackage) {
          "is no PNG picture"},
     };
     for (const auto& c : cases) {
-        const Run run = Deb(c.args);
+        const ProgramRun run = Deb(c.args);
         EXPECT_EQ(run.exitCode, c.exitCode) << c.args.join(' ').toStdString();
         EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
     }

@@ -35,7 +35,7 @@ public:
         QByteArray contentType;
         QByteArray body;
         QByteArray cacheControl = "no-store";
-        QByteArray entityTag;  // engine files only
+        QByteArray entityTag = {};  // engine files only
     };
     // The answer to one request line's method and path, given the request's
     // If-None-Match value (also used by tests).

@@ -1,9 +1,14 @@
-// The engine-files resource target needs one source of its own; the files themselves
-// are compiled in as resources (see CMakeLists.txt) and found through RuffleFiles.
-#include "platform/movie/RuffleFiles.h"
+// Registers the engine's files the build packed into this executable (see
+// CMakeLists.txt) under ":/swf-engine", where RuffleFiles finds them.
+#include <QResource>
 
-namespace launcher {
+#ifdef LAUNCHER_RUFFLE_BUILT_IN
+extern "C" const unsigned char launcher_swf_engine_rcc[];
 
-bool CarriesBuiltInRuffle() { return RuffleFiles::BuiltIn().has_value(); }
+namespace {
 
-}  // namespace launcher
+// Before main: the data is part of the executable's image and never goes away.
+[[maybe_unused]] const bool registered = QResource::registerResource(launcher_swf_engine_rcc);
+
+}  // namespace
+#endif

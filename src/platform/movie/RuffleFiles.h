@@ -45,7 +45,4 @@ private:
     QString version_;
 };
 
-// True when the engine's files are built into this executable.
-bool CarriesBuiltInRuffle();
-
 }  // namespace launcher
