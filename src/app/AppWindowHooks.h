@@ -44,7 +44,7 @@ struct AppWindowFactories {
         updateChecker;
     // Starts the game movie's engine ahead of the game window (while loading, or at once
     // for a direct start); nothing when unset.
-    std::function<void()> startMovieAhead;
+    std::function<void()> startMovieAhead = {};
 };
 
 }  // namespace launcher

@@ -27,9 +27,10 @@ public:
         std::filesystem::path executablePath;
         std::filesystem::path desktopDirectory;
         std::filesystem::path homeDirectory;
-        // Where the cache goes when the executable's folder cannot be written.
-        std::filesystem::path userCacheDirectory;
         std::vector<std::string> arguments;  // without the program name
+        // Where the cache goes when the executable's folder cannot be written; empty:
+        // HOME/.cache.
+        std::filesystem::path userCacheDirectory = {};
     };
     static Environment CurrentEnvironment(int argc, char** argv);
 

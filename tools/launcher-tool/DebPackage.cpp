@@ -62,10 +62,8 @@ std::string DesktopEntry(const GamePackage& p) {
 }
 
 std::string CopyrightFile(const GamePackage& p) {
-    return p.displayName + " is packaged by its operator (" + p.maintainer +
-           "), who holds the rights to the game's\n"
-           "pictures and configuration carried inside /opt/" +
-           p.name +
+    return p.displayName + " is packaged by its operator.\n\nCopyright: " + p.maintainer +
+           ", for the game's pictures and configuration\ncarried inside /opt/" + p.name +
            ".\n\n"
            "The launcher carries the Ruffle SWF engine, licensed under the MIT license or\n"
            "the Apache License 2.0, at your option; see /usr/share/common-licenses/Apache-2.0.\n";
