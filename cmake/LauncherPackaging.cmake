@@ -58,20 +58,20 @@ set(CPACK_PACKAGE_NAME ${LAUNCHER_PACKAGE_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Launcher developers <launcher@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "game launcher kit for operators")
+# The synopsis comes from the summary; this is the long description below it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "game launcher kit for operators\n"
-  " The bare Launcher and launcher-tool: pack a game's skin into its launcher,\n"
-  " sign it, prepare the game's content and wrap the launcher into a Debian\n"
-  " package for players. The SWF engine is built into the Launcher.")
+  "The bare Launcher and launcher-tool: pack a game's skin into its launcher,\n"
+  "sign it, prepare the game's content and wrap the launcher into a Debian\n"
+  "package for players. The SWF engine is built into the Launcher.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://launcher.example.org/")
 # Dependencies computed from the binaries.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# dpkg-deb is what `launcher-tool deb` builds game packages with; Qt loads its
-# window-system plugins at run time, out of dpkg-shlibdeps' sight.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "dpkg, qt6-qpa-plugins")
+# Qt loads its window-system plugins at run time, out of dpkg-shlibdeps' sight.
+# (dpkg-deb, which `launcher-tool deb` runs, is part of every Debian system.)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 include(CPack)

@@ -59,13 +59,14 @@ for _ in $(seq 1 100); do
 done
 log="$work/launcher.log"
 : >"$log"
+mkdir -p "$work/home/.cache"
 status=0
 env -u LAUNCHER_RUFFLE_DIR HOME="$work/home" XDG_CACHE_HOME="$work/home/.cache" \
   LAUNCHER_LOG="$log" LAUNCHER_AUTOMATION=1 LAUNCHER_SCREENSHOT_DIR="$work/pictures" \
   QTWEBENGINE_DISABLE_SANDBOX=1 QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --no-sandbox" \
-  timeout 180 xvfb-run -a -s "-screen 0 1280x800x24" "$work/game-root/opt/demo-game/demo-game" ||
-  status=$?
-grep -q "RunLoadingThenGame: game address" "$log" || { cat "$log"; fail "the launcher page never started the game (exit $status)"; }
+  timeout 180 xvfb-run -a -s "-screen 0 1280x800x24" "$work/game-root/opt/demo-game/demo-game" \
+  >"$work/launcher.out" 2>&1 || status=$?
+grep -q "RunLoadingThenGame: game address" "$log" || { cat "$work/launcher.out" "$log"; fail "the launcher page never started the game (exit $status)"; }
 grep -q "the game window would open now\|enterGame" "$log" || { cat "$log"; fail "loading did not finish (exit $status)"; }
 grep -q "SWF engine 0\.[0-9.]* built into the executable" "$log" ||
   { cat "$log"; fail "the SWF engine did not come from inside the executable"; }

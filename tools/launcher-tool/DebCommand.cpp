@@ -257,7 +257,7 @@ int RunDebCommand(const ToolArgs& args) {
         epoch ? std::time_t(std::strtoll(epoch, nullptr, 10)) : std::time(nullptr);
     bool written =
         WriteText(applications / (package.name + ".desktop"), debpackage::DesktopEntry(package)) &&
-        WriteText(doc / "copyright", debpackage::CopyrightFile(package)) &&
+        WriteText(doc / "copyright", debpackage::CopyrightFile(package, when)) &&
         WriteGzip(doc / "changelog.gz", debpackage::ChangeLog(package, when)) &&
         WriteText(overrides / package.name, debpackage::LintianOverrides(package));
     // Every folder 0755 whatever the umask, as dpkg installs them.

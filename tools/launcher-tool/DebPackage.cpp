@@ -61,8 +61,11 @@ std::string DesktopEntry(const GamePackage& p) {
     return text;
 }
 
-std::string CopyrightFile(const GamePackage& p) {
-    return p.displayName + " is packaged by its operator.\n\nCopyright: " + p.maintainer +
+std::string CopyrightFile(const GamePackage& p, std::time_t when) {
+    std::tm utc{};
+    gmtime_r(&when, &utc);
+    return p.displayName + " is packaged by its operator.\n\nCopyright (C) " +
+           std::to_string(utc.tm_year + 1900) + " " + p.maintainer +
            ", for the game's pictures and configuration\ncarried inside /opt/" + p.name +
            ".\n\n"
            "The launcher carries the Ruffle SWF engine, licensed under the MIT license or\n"

@@ -35,7 +35,7 @@ std::string InstalledExecutable(const std::string& name);
 
 std::string ControlFile(const GamePackage& package);
 std::string DesktopEntry(const GamePackage& package);
-std::string CopyrightFile(const GamePackage& package);
+std::string CopyrightFile(const GamePackage& package, std::time_t when);
 // The package's change log (Debian's format), for the given time.
 std::string ChangeLog(const GamePackage& package, std::time_t when);
 // The tags lintian is told to accept: a game installed under /opt on purpose.
