@@ -15,8 +15,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # Port 9 (discard): the page fails to load at once, the window shows all the same.
 "$BUILD_DIR/demo/skin-generator" --out "$work/skin" --port 9 >/dev/null
+declare -A built=([Launcher]="$BUILD_DIR/src/app/Launcher"
+  [launcher_without_engine]="$BUILD_DIR/bench/flash/launcher_without_engine")
 for variant in Launcher launcher_without_engine; do
-  exe=$(find "$BUILD_DIR" -name "$variant" -type f -perm -u+x | head -1)
+  exe=${built[$variant]}
   mkdir -p "$work/$variant"
   strip -o "$work/$variant/bare" "$exe"
   "$BUILD_DIR/tools/launcher-tool/launcher-tool" pack "$work/$variant/bare" "$work/skin" \
@@ -32,9 +34,13 @@ for variant in Launcher launcher_without_engine; do
     start=$(date +%s%N)
     LAUNCHER_MOVIE_RUNTIME= "$work/$variant/Launcher" >/dev/null 2>&1 &
     pid=$!
-    timeout 60 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null
+    if ! timeout 60 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null; then
+      echo "$variant: no window within 60 s" >&2
+      exit 1
+    fi
     end=$(date +%s%N)
-    kill "$pid"; wait "$pid" 2>/dev/null || true
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
     times+=($(((end - start) / 1000000)))
   done
   sorted=($(printf '%s\n' "${times[@]}" | sort -n))
