@@ -257,10 +257,10 @@ int RunDirectStartChild() {
 }
 
 // Runs one child; the figure is the wall time from starting it to its report.
-std::optional<double> TimeDirectStart(const QString& cacheRoot) {
+std::optional<double> TimeDirectStart(const QString& cacheSetting) {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("LAUNCHER_ENGINE_CACHE", cacheRoot);
+    environment.insert("LAUNCHER_ENGINE_CACHE", cacheSetting);
     child.setProcessEnvironment(environment);
     const auto start = Clock::now();
     child.start(QCoreApplication::applicationFilePath(), {kDirectStartSwitch});
@@ -277,15 +277,20 @@ std::optional<double> TimeDirectStart(const QString& cacheRoot) {
     return seconds;
 }
 
-void DirectStart(benchmark::State& state, bool warmDiskCache) {
+enum class EngineCache { kMemoryOnly, kColdDisk, kWarmDisk };
+
+void DirectStart(benchmark::State& state, EngineCache cache) {
     if (TestMovie().isEmpty()) return state.SkipWithError("test movie missing");
     QTemporaryDir keptCache;
-    if (warmDiskCache && !TimeDirectStart(keptCache.path()))
+    if (cache == EngineCache::kWarmDisk && !TimeDirectStart(keptCache.path()))
         return state.SkipWithError("the first run failed");
     std::vector<double> micros;
     for (auto _ : state) {
         QTemporaryDir freshCache;
-        const auto seconds = TimeDirectStart(warmDiskCache ? keptCache.path() : freshCache.path());
+        const QString setting = cache == EngineCache::kMemoryOnly ? QStringLiteral("off")
+                                : cache == EngineCache::kWarmDisk ? keptCache.path()
+                                                                  : freshCache.path();
+        const auto seconds = TimeDirectStart(setting);
         if (!seconds) return state.SkipWithError("the child never reported a call");
         state.SetIterationTime(*seconds);
         micros.push_back(*seconds * 1e6);
@@ -293,8 +298,18 @@ void DirectStart(benchmark::State& state, bool warmDiskCache) {
     ReportPercentiles(state, micros);
 }
 
-void BM_DirectStartColdDiskCache(benchmark::State& state) { DirectStart(state, false); }
-void BM_DirectStartWarmDiskCache(benchmark::State& state) { DirectStart(state, true); }
+// The program's own profile keeps nothing on disk; the engine's disk cache
+// (LAUNCHER_ENGINE_CACHE) is measured empty and filled by an earlier run.
+void BM_DirectStartMemoryOnly(benchmark::State& state) {
+    DirectStart(state, EngineCache::kMemoryOnly);
+}
+void BM_DirectStartColdDiskCache(benchmark::State& state) {
+    DirectStart(state, EngineCache::kColdDisk);
+}
+void BM_DirectStartWarmDiskCache(benchmark::State& state) {
+    DirectStart(state, EngineCache::kWarmDisk);
+}
+BENCHMARK(BM_DirectStartMemoryOnly)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DirectStartColdDiskCache)
     ->UseManualTime()
     ->Iterations(3)

@@ -80,22 +80,20 @@ TEST(RuffleFiles, AFolderWithTheEngineOverridesTheBuiltInCopy) {
     EXPECT_EQ(found->Read("ruffle.js"), QByteArray("// development engine"));
 }
 
-TEST(RuffleFiles, DiskCacheFolderIsPerUserAndEngineVersion) {
+TEST(RuffleFiles, DiskCacheFolderOnlyWhenChosenAndPerEngineVersion) {
     const struct {
-        QString userCache;
         QString setting;
         QString expected;
     } cases[] = {
-        {"/home/me/.cache", "", "/home/me/.cache/launcher-swf-engine/0.6.0"},
-        {"/home/me/.cache", "/tmp/bench", "/tmp/bench/launcher-swf-engine/0.6.0"},
-        {"/home/me/.cache", "off", ""},
-        {"", "", ""},
+        {"/tmp/bench", "/tmp/bench/launcher-swf-engine/0.6.0"},
+        {"off", ""},
+        {"", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(launcher::EngineCacheFolder(c.userCache, c.setting, "0.6.0"), c.expected)
+        EXPECT_EQ(launcher::EngineCacheFolder(c.setting, "0.6.0"), c.expected)
             << c.setting.toStdString();
-    EXPECT_NE(launcher::EngineCacheFolder("/c", "", "0.6.0"),
-              launcher::EngineCacheFolder("/c", "", "0.7.0"));
+    EXPECT_NE(launcher::EngineCacheFolder("/c", "0.6.0"),
+              launcher::EngineCacheFolder("/c", "0.7.0"));
 }
 
 TEST(RuffleFiles, EngineFilesCarryValidatorsThatSkipTheBody) {

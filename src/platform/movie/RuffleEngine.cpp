@@ -15,7 +15,7 @@ namespace launcher {
 namespace {
 
 // A profile whose pages keep nothing beyond the process. With a disk cache folder it
-// is a named profile (Chromium keeps an HTTP and compiled-code cache only for those);
+// is a named profile (the browser engine keeps a disk cache only for those);
 // the pages' storage (cookies, local storage of movies) then goes to a private
 // temporary folder, preferably in the runtime folder, which is memory on most systems.
 QWebEngineProfile* MakeProfile(const QString& diskCache, std::unique_ptr<QTemporaryDir>& storage,
@@ -44,12 +44,9 @@ QWebEngineProfile* MakeProfile(const QString& diskCache, std::unique_ptr<QTempor
 
 }  // namespace
 
-QString EngineCacheFolder(const QString& userCacheFolder, const QString& setting,
-                          const QString& engineVersion) {
-    if (setting == QLatin1String("off")) return {};
-    const QString root = setting.isEmpty() ? userCacheFolder : setting;
-    if (root.isEmpty()) return {};
-    return QDir(root).filePath(QStringLiteral("launcher-swf-engine/") + engineVersion);
+QString EngineCacheFolder(const QString& setting, const QString& engineVersion) {
+    if (setting.isEmpty() || setting == QLatin1String("off")) return {};
+    return QDir(setting).filePath(QStringLiteral("launcher-swf-engine/") + engineVersion);
 }
 
 RuffleEngine::~RuffleEngine() = default;
@@ -87,9 +84,8 @@ RuffleEngine* RuffleEngine::Get(QString* reason) {
 
     auto* created = new RuffleEngine();
     created->files_ = std::move(files);
-    created->diskCache_ = EngineCacheFolder(
-        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation),
-        qEnvironmentVariable("LAUNCHER_ENGINE_CACHE"), created->files_->Version());
+    created->diskCache_ = EngineCacheFolder(qEnvironmentVariable("LAUNCHER_ENGINE_CACHE"),
+                                            created->files_->Version());
     QWebEngineProfile* profile = MakeProfile(created->diskCache_, created->pageStorage_, app);
     if (!created->pageStorage_) created->diskCache_.clear();
     QWebEngineSettings* settings = profile->settings();

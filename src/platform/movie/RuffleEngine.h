@@ -1,9 +1,10 @@
 #pragma once
 // What every engine-backed control of the process shares: the engine's files, the
-// loopback HTTP server, the socket proxy and the browser profile. The profile may keep
-// the engine's files and their compiled code in a disk cache under the user's cache
-// folder; movies and host pages are never stored (they are served "no-store"), and
-// the pages' own storage lives in a private folder that goes with the process.
+// loopback HTTP server, the socket proxy and the browser profile: memory-only (no disk
+// cache, so movie bytes never reach the disk) unless LAUNCHER_ENGINE_CACHE names a
+// folder for a disk cache of the engine's files. That cache was measured (see
+// docs/performance.md) and gives nothing here, since this browser engine keeps no
+// compiled code for it, so it stays off by default.
 #include <memory>
 #include <optional>
 
@@ -19,11 +20,9 @@ namespace launcher {
 class MovieHttpServer;
 class SocketProxyServer;
 
-// The disk cache of the engine's files for one engine version under a user's cache
-// folder; empty when disabled. LAUNCHER_ENGINE_CACHE=off disables it, any other
-// value replaces the user's cache folder.
-QString EngineCacheFolder(const QString& userCacheFolder, const QString& setting,
-                          const QString& engineVersion);
+// The disk cache of the engine's files for one engine version below the folder the
+// setting (LAUNCHER_ENGINE_CACHE) names; empty when the setting is empty or "off".
+QString EngineCacheFolder(const QString& setting, const QString& engineVersion);
 
 class RuffleEngine {
 public:
