@@ -189,51 +189,40 @@ struct GameControl {
     bool called = false;
 };
 
-// From LoadMovieFromMemory to the movie's first ExternalInterface call, each time
-// in a fresh control (the engine's servers and profile are shared, as in the
-// program; the first iteration also starts the browser engine).
-void BM_LoadToFirstCall(benchmark::State& state) {
+// From LoadMovieFromMemory to the movie's first ExternalInterface call, each time in a
+// fresh control (the engine's servers and profile are shared, as in the program).
+// Started ahead, the control takes over a runtime whose page has compiled the engine
+// (not timed): what the player waits for once the loading window closes.
+void LoadToFirstCall(benchmark::State& state, bool startedAhead) {
     const QByteArray movie = TestMovie();
     if (movie.isEmpty()) return state.SkipWithError("test movie missing");
     if (!launcher::RuffleEngine::Get(nullptr))
         return state.SkipWithError("SWF engine not installed");
     std::vector<double> micros;
     for (auto _ : state) {
+        launcher::RuffleRuntime* ahead = nullptr;
+        if (startedAhead) {
+            launcher::StartMovieRuntimeAhead();
+            ahead = launcher::MovieRuntimeAhead();
+            if (!ahead || !PumpUntil([&] { return ahead->WarmedUp(); }, 120000))
+                return state.SkipWithError("the runtime started ahead never got ready");
+        }
         GameControl control;
+        if (startedAhead && control.flash.Runtime() != ahead)
+            return state.SkipWithError("not taken over");
         const auto seconds = control.LoadToFirstCall(movie);
         if (!seconds) return state.SkipWithError("no call");
         state.SetIterationTime(*seconds);
         micros.push_back(*seconds * 1e6);
     }
-    // The first control also starts the browser engine and fills its cache.
+    // Without a runtime started ahead, the first control also starts the browser engine.
     if (!micros.empty()) state.counters["first_us"] = micros.front();
     ReportPercentiles(state, micros);
 }
-BENCHMARK(BM_LoadToFirstCall)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 
-// From LoadMovieFromMemory to the first call when the control takes over a runtime
-// started ahead: what the player waits for once the loading window closes. Starting
-// ahead (until the engine is compiled) is not timed.
-void BM_LoadToFirstCallStartedAhead(benchmark::State& state) {
-    const QByteArray movie = TestMovie();
-    if (movie.isEmpty()) return state.SkipWithError("test movie missing");
-    if (!launcher::RuffleEngine::Get(nullptr))
-        return state.SkipWithError("SWF engine not installed");
-    std::vector<double> micros;
-    for (auto _ : state) {
-        launcher::StartMovieRuntimeAhead();
-        launcher::RuffleRuntime* ahead = launcher::MovieRuntimeAhead();
-        if (!ahead || !PumpUntil([&] { return ahead->WarmedUp(); }, 120000))
-            return state.SkipWithError("the runtime started ahead never got ready");
-        GameControl control;
-        if (control.flash.Runtime() != ahead) return state.SkipWithError("not taken over");
-        const auto seconds = control.LoadToFirstCall(movie);
-        if (!seconds) return state.SkipWithError("no call");
-        state.SetIterationTime(*seconds);
-        micros.push_back(*seconds * 1e6);
-    }
-    ReportPercentiles(state, micros);
-}
+void BM_LoadToFirstCall(benchmark::State& state) { LoadToFirstCall(state, false); }
+void BM_LoadToFirstCallStartedAhead(benchmark::State& state) { LoadToFirstCall(state, true); }
+BENCHMARK(BM_LoadToFirstCall)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadToFirstCallStartedAhead)
     ->UseManualTime()
     ->Iterations(4)
