@@ -216,7 +216,7 @@ void LoadToFirstCall(benchmark::State& state, bool startedAhead) {
         micros.push_back(*seconds * 1e6);
     }
     // Without a runtime started ahead, the first control also starts the browser engine.
-    if (!micros.empty()) state.counters["first_us"] = micros.front();
+    if (!startedAhead && !micros.empty()) state.counters["first_us"] = micros.front();
     ReportPercentiles(state, micros);
 }
 

@@ -117,8 +117,9 @@ protected:
                        "aesKey=0123456789abcdef\r\n[link1]\r\ntype=3\r\n");
         WriteFileBytes(Path("skin/config/main1.png").toStdString(), MakePng(6, 3));
         WriteFileBytes(Path("icon.png").toStdString(), MakePng(64, 64));
-        const ProgramRun pack = RunProgram(LAUNCHER_TOOL_PATH, {"pack", Path("Launcher.in"), Path("skin"),
-                                                         "-o", Path("Launcher")});
+        const ProgramRun pack =
+            RunProgram(LAUNCHER_TOOL_PATH,
+                       {"pack", Path("Launcher.in"), Path("skin"), "-o", Path("Launcher")});
         ASSERT_EQ(pack.exitCode, 0) << pack.err.toStdString();
     }
     QString Path(const QString& name) const { return dir_.filePath(name); }
@@ -131,7 +132,7 @@ protected:
 
 TEST_F(ToolDebTest, WrapsAPackedLauncherIntoAPackage) {
     const ProgramRun deb = Deb({Path("Launcher"), "--name", "mygame", "--version", "1.0", "--icon",
-                         Path("icon.png"), "--depends", "libc6", "-o", Path("mygame.deb")});
+                                Path("icon.png"), "--depends", "libc6", "-o", Path("mygame.deb")});
     ASSERT_EQ(deb.exitCode, 0) << deb.err.toStdString();
 
     const ProgramRun info = RunProgram("dpkg-deb", {"-f", Path("mygame.deb")});
