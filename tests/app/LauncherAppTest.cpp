@@ -240,6 +240,8 @@ TEST_F(AppFixture, MovieEngineStartsAheadOfTheGameWindow) {
                         return 1;
                     });
                 },
+            .flashLauncher = {},
+            .updateChecker = {},
             .startMovieAhead = [&] { events.push_back("ahead"); },
         };
     };
