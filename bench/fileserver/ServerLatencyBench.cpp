@@ -1,9 +1,9 @@
 // Round-trip latency of the resource server over loopback: a cache hit on an
 // open connection for several file sizes, and connect + handshake + first answer.
+#include "cacheformat/CheckValue.h"
+#include "cacheformat/ResourceTransforms.h"
 #include "fileserver/FileServer.h"
 #include "fileserver/HashDictionary.h"
-#include "fileserver/ResourceCache.h"
-#include "fileserver/ResourceTransforms.h"
 #include "fileserver/SessionProtocol.h"
 #include "http/CCurlHttpClient.h"
 

@@ -7,12 +7,13 @@
 //   fileserver_soak [SECONDS] [CONNECTIONS] [mixed|stream]
 // "stream" runs one hostile peer alone that streams toward a huge declared length,
 // reconnecting whenever it is closed, until 1 GiB has gone out (or time is up).
+#include "cacheformat/CheckValue.h"
+#include "cacheformat/ResourceTransforms.h"
 #include "fileserver/FileServer.h"
 #include "fileserver/HashDictionary.h"
-#include "fileserver/ResourceCache.h"
-#include "fileserver/ResourceTransforms.h"
 #include "fileserver/SessionProtocol.h"
 #include "http/CCurlHttpClient.h"
+#include "resourcefetch/HttpResourceFetcher.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -81,7 +82,8 @@ std::string GetFile(std::uint32_t id, const std::string& name) {
             static_cast<std::int32_t>(::crc32(0, reinterpret_cast<const Bytef*>(plain.data()),
                                               static_cast<uInt>(plain.size()))));
     }
-    CCurlHttpClient::GetInstance()->Start();
+    if (!CCurlHttpClient::GetInstance()->Start()) std::_Exit(1);
+    FileServer::SetResourceFetcher(&launcher::HttpResourceFetcher::Shared());
     const int port = FileServer::Start(31000 + static_cast<int>(::getpid() % 2000));
     FileServer::StartProcessing();
     FileServer::SetLocalRoot(cache.string());

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fileserver/ResourceTransforms.h"
+#include "cacheformat/ResourceTransforms.h"
 
 namespace {
 

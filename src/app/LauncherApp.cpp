@@ -6,17 +6,18 @@
 
 #include <QString>
 
+#include "cacheformat/CheckValue.h"
 #include "configuration/MessageBox.h"
 #include "configuration/PathUtils.h"
 #include "configuration/TextConvert.h"
 #include "fileserver/FileServer.h"
-#include "fileserver/ResourceCache.h"
 #include "http/CCurlHttpClient.h"
 #include "orblib/Log.h"
 #include "platform/DesktopDirectory.h"
 #include "platform/ExecutablePath.h"
 #include "platform/ProcessStart.h"
 #include "platform/movie/MovieRuntimeAhead.h"
+#include "resourcefetch/HttpResourceFetcher.h"
 #include "ui/launcher/LauncherLayerDlg.h"
 #include "update/UpdateScript.h"
 
@@ -132,6 +133,8 @@ void LauncherApp::RunSystemIntegration() {}
 void LauncherApp::PrepareCacheDir() {
     if (!httpStarted) {
         if (CCurlHttpClient* client = CCurlHttpClient::GetInstance()) client->Start();
+        // The resource server started by the loading dialog fetches through the client.
+        FileServer::SetResourceFetcher(&HttpResourceFetcher::Shared());
         httpStarted = true;
     }
     const std::filesystem::path exeFolder = environment.executablePath.parent_path();

@@ -12,8 +12,8 @@
 
 #include "app/AppStartRules.h"
 #include "app/AppWindowHooks.h"
+#include "app/HttpRequestRouter.h"
 #include "configuration/LauncherConfig.h"
-#include "http/HttpRequestRouter.h"
 #include "ui/launcher/LauncherAppServices.h"
 
 class CCurlHttpResponse;

@@ -1,13 +1,12 @@
 #include "fileserver/CSessionClient.h"
 
+#include "cacheformat/CheckValue.h"
+#include "cacheformat/ResourceTransforms.h"
 #include "fileserver/CSessionServer.h"
 #include "fileserver/CheckValueMemo.h"
 #include "fileserver/HashDictionary.h"
-#include "fileserver/ResourceCache.h"
 #include "fileserver/ResourceName.h"
-#include "fileserver/ResourceTransforms.h"
 #include "fileserver/SessionProtocol.h"
-#include "http/CCurlHttpClient.h"
 #include "orblib/Clock.h"
 #include "orblib/Log.h"
 #include "orblib/string/TextConversion.h"
@@ -26,7 +25,6 @@ namespace {
 
 constexpr std::size_t kSessionRootUnits = 255;
 constexpr std::size_t kSessionBaseBytes = 255;
-constexpr std::size_t kScrambledHead = 256;
 
 std::u16string Wide(std::string_view text) { return orblib::string::Utf8ToUtf16(text); }
 
@@ -237,7 +235,7 @@ bool CSessionClient::AnswerFromCache(const std::string& name, const std::string&
     const bool whole = ReadExactly(fd, content, static_cast<std::size_t>(size));
     struct stat after {};
     const bool unchanged = whole && ::fstat(fd, &after) == 0 && SameFileState(info, after);
-    ScrambleWords(content, static_cast<int>(std::min<std::uint64_t>(size, kScrambledHead)));
+    ScrambleWords(content, static_cast<int>(std::min<std::uint64_t>(size, kScrambledHeadBytes)));
     CheckValueMemo& memo = CheckValueMemo::Shared();
     std::optional<std::uint32_t> actual = listed && unchanged ? memo.Find(info) : std::nullopt;
     if (!actual) {
@@ -270,18 +268,19 @@ void CSessionClient::RequestRemoteFile(const std::string& name, const std::strin
 void CSessionClient::StartFetch(const Fetch& fetch) {
     const std::u16string localName16 = Wide(fetch.name);
     orblib::Log(orblib::kLogInfo, u"gets file %s,tick=%u", localName16.c_str(), Now32());
-    CCurlHttpClient* client = CCurlHttpClient::GetInstance();
-    if (!client) return;
-    auto* request = new CCurlHttpRequest();
-    request->SetMethod(kHttpGet);
-    request->SetUrl(fetch.url);
-    if (fetch.cachePath.empty())
-        request->SetSaveToFile(false);
-    else
-        request->SetSavePath(Wide(fetch.cachePath));
-    request->SetContext(sessionId, fetch.echoText, fetch.echo1, fetch.echo2, fetch.echo3);
-    request->SetCallback(server, &CSessionServer::OnRemoteFileDone);
-    if (client->AddRequest(request) == 0) ++fetchesInFlight_;
+    launcher::IResourceFetcher* fetcher = server->ResourceFetcher();
+    if (!fetcher) return;
+    RemoteFileRequest pending{sessionId,   fetch.url,   fetch.cachePath, fetch.echoText,
+                              fetch.echo1, fetch.echo2, fetch.echo3};
+    launcher::ResourceFetch request{fetch.url, fetch.cachePath};
+    // The server, not this session, receives the result: the session may be gone by then.
+    CSessionServer* owner = server;
+    const bool started = fetcher->Fetch(
+        std::move(request),
+        [owner, pending = std::move(pending)](const launcher::FetchedResource& result) {
+            owner->OnRemoteFileDone(pending, result);
+        });
+    if (started) ++fetchesInFlight_;
 }
 
 void CSessionClient::OnFetchDone() {

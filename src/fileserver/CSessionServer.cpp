@@ -3,9 +3,9 @@
 #include "fileserver/CSessionClient.h"
 #include "fileserver/PeerSocketOwner.h"
 #include "fileserver/ResourceName.h"
-#include "http/CCurlHttpClient.h"
 #include "orblib/Clock.h"
 #include "orblib/Log.h"
+#include "orblib/string/TextConversion.h"
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -29,7 +29,7 @@ CSessionServer::~CSessionServer() {
 void CSessionServer::Run() {
     ProcessClients();
     OnRun();
-    if (CCurlHttpClient* client = CCurlHttpClient::GetInstance()) client->DispatchResponses();
+    if (launcher::IResourceFetcher* fetcher = ResourceFetcher()) fetcher->DeliverFinished();
 }
 
 CCustomServerClientSocket* CSessionServer::CreateClientSocket(int acceptedHandle,
@@ -100,21 +100,13 @@ CSessionClient* CSessionServer::FindConnectedSession(std::int32_t id) {
     return nullptr;
 }
 
-void CSessionServer::OnRemoteFileDone(void* userData, CCurlHttpResponse* response) {
-    auto* server = static_cast<CSessionServer*>(userData);
-    const CCurlHttpRequest* request = response->GetRequest();
-    if (!server || !request) return;
-    int tag = 0;
-    std::uintptr_t echo1 = 0;
-    std::uintptr_t echo2 = 0;
-    std::uintptr_t echo3 = 0;
-    request->GetContext(&tag, &echo1, &echo2, &echo3);
-    CSessionClient* session = server->FindConnectedSession(tag);
+void CSessionServer::OnRemoteFileDone(const RemoteFileRequest& request,
+                                      const launcher::FetchedResource& result) {
+    CSessionClient* session = FindConnectedSession(request.sessionId);
     if (!session) return;
-    session->SendRemoteFile(!response->Succeeded(), request->savePath, request->url,
-                            response->GetBody(), response->body.size(), request->tagText,
-                            static_cast<std::uint32_t>(echo1), static_cast<std::uint32_t>(echo2),
-                            static_cast<std::uint32_t>(echo3));
+    session->SendRemoteFile(!result.succeeded, orblib::string::Utf8ToUtf16(request.cachePath),
+                            request.address, result.body, result.length, request.echoText,
+                            request.echo1, request.echo2, request.echo3);
     session->OnFetchDone();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The resource server: creates movie sessions, keeps a disconnected one for five
-// minutes and delivers the HTTP client's finished fetches on its service thread.
+// minutes and delivers the fetcher's finished fetches on its service thread.
 #include "fileserver/CCustomServerSocket.h"
+#include "fileserver/IResourceFetcher.h"
 
 #include <atomic>
 #include <cstdint>
@@ -9,8 +10,18 @@
 #include <string>
 #include <string_view>
 
-class CCurlHttpResponse;
 class CSessionClient;
+
+// What a session's fetch must remember to answer the movie once the file has come.
+struct RemoteFileRequest {
+    std::int32_t sessionId = 0;
+    std::string address;
+    std::string cachePath;
+    std::string echoText;
+    std::uint32_t echo1 = 0;
+    std::uint32_t echo2 = 0;
+    std::uint32_t echo3 = 0;
+};
 
 class CSessionServer : public CCustomServerSocket {
 public:
@@ -30,8 +41,15 @@ public:
     // user (or whose owner cannot be found): loopback is open to every local user.
     void OnClientAccepted(CCustomServerClientSocket* connection) override;
 
-    // Completion callback of the fetches (userData is the server).
-    static void OnRemoteFileDone(void* userData, CCurlHttpResponse* response);
+    // Completion of a session's fetch, on the service thread: answers the session when
+    // it is still connected, else drops the result.
+    void OnRemoteFileDone(const RemoteFileRequest& request,
+                          const launcher::FetchedResource& result);
+
+    // The fetcher of files the cache cannot answer; without one such requests stay
+    // unanswered. Set from any thread; it must outlive the server's service thread.
+    void SetResourceFetcher(launcher::IResourceFetcher* fetcher) { fetcher_.store(fetcher); }
+    launcher::IResourceFetcher* ResourceFetcher() const { return fetcher_.load(); }
 
     // The cache folder (UTF-8, a trailing '/' is added) and the content base
     // address; values longer than the field sizes are refused (logged), keeping
@@ -60,4 +78,5 @@ private:
     std::string localRoot_;
     std::string resourceBase_;
     std::atomic<int> connectedSessions_{0};
+    std::atomic<launcher::IResourceFetcher*> fetcher_{nullptr};
 };

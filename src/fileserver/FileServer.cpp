@@ -1,8 +1,8 @@
 #include "fileserver/FileServer.h"
 
+#include "cacheformat/CheckValue.h"
 #include "fileserver/CSessionServer.h"
 #include "fileserver/HashDictionary.h"
-#include "fileserver/ResourceCache.h"
 #include "orblib/Clock.h"
 #include "orblib/Log.h"
 #include "orblib/stream/CFileStream.h"
@@ -23,13 +23,19 @@ std::unique_ptr<CSessionServer>& Server() {
     return server;
 }
 
+// Read and written on the UI thread only; the server keeps its own copy.
+launcher::IResourceFetcher* g_fetcher = nullptr;
+
 }  // namespace
 
 CSessionServer* Instance() { return Server().get(); }
 
 int Start(int port) {
     auto& server = Server();
-    if (!server) server = std::make_unique<CSessionServer>();
+    if (!server) {
+        server = std::make_unique<CSessionServer>();
+        server->SetResourceFetcher(g_fetcher);
+    }
     server->SetHost(u"localhost");
     server->SetName(u"FileSrv");
     for (int p = port; p < port + kPortsTried; ++p) {
@@ -88,6 +94,11 @@ void SetLocalRoot(std::u16string_view path) { SetLocalRoot(orblib::string::Utf16
 
 void SetResourceBase(const std::string& address) {
     if (CSessionServer* server = Instance()) server->SetResourceBase(address);
+}
+
+void SetResourceFetcher(launcher::IResourceFetcher* fetcher) {
+    g_fetcher = fetcher;
+    if (CSessionServer* server = Instance()) server->SetResourceFetcher(fetcher);
 }
 
 void Shutdown() {

@@ -5,6 +5,10 @@
 
 class CSessionServer;
 
+namespace launcher {
+class IResourceFetcher;
+}
+
 namespace FileServer {
 
 inline constexpr int kPortsTried = 200;
@@ -23,6 +27,10 @@ void SetLocalRoot(const std::string& path);
 void SetLocalRoot(std::u16string_view path);
 // The content base address handed to new sessions; no effect without a server.
 void SetResourceBase(const std::string& address);
+// The fetcher for files the cache cannot answer, for the server of now and of every
+// later Start; null: such requests stay unanswered. The caller keeps it alive until
+// Shutdown has returned.
+void SetResourceFetcher(launcher::IResourceFetcher* fetcher);
 // Stops the threads, closes every connection, destroys the server and forgets
 // the suffix list and the dictionary.
 void Shutdown();

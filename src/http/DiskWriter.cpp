@@ -32,7 +32,7 @@ void RunDiskWriter(HttpClientState& state) {
             CCurlHttpResponse* response = local[i];
             // A file that cannot be stored is simply not cached; the next request for it
             // fetches it again.
-            SaveScrambledBody(response->request->savePath, response->body);
+            static_cast<void>(SaveScrambledBody(response->request->savePath, response->body));
             DestroyResponse(response);
         }
         local.SetCount(0);

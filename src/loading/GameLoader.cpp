@@ -5,12 +5,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "cacheformat/CheckValue.h"
+#include "cacheformat/WholeFile.h"
 #include "configuration/LauncherConfig.h"
 #include "configuration/MessageBox.h"
-#include "fileserver/ResourceCache.h"
-#include "http/HttpRequestRouter.h"
 #include "loading/DictionaryArchive.h"
 #include "loading/GameParameters.h"
+#include "loading/LoadingRequests.h"
 #include "loading/LoadingRules.h"
 #include "orblib/Log.h"
 #include "orblib/string/TextConversion.h"

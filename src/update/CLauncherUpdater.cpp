@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "fileserver/ResourceCache.h"
+#include "cacheformat/WholeFile.h"
 #include "orblib/Clock.h"
 #include "update/UpdateRules.h"
 #include "update/UpdateScript.h"

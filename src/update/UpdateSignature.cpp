@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "fileserver/ResourceCache.h"
+#include "cacheformat/WholeFile.h"
 
 namespace launcher {
 

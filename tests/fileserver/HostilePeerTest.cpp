@@ -3,14 +3,15 @@
 // where memory is watched, so what it holds is read without racing it.
 #include "ServerFixture.h"
 
+#include "cacheformat/CheckValue.h"
 #include "fileserver/CSessionClient.h"
 #include "fileserver/CSessionServer.h"
 #include "fileserver/FileServer.h"
 #include "fileserver/HashDictionary.h"
 #include "fileserver/PeerSocketOwner.h"
-#include "fileserver/ResourceCache.h"
 #include "fileserver/SessionProtocol.h"
 #include "http/CCurlHttpClient.h"
+#include "resourcefetch/HttpResourceFetcher.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -44,8 +45,9 @@ protected:
     void SetUp() override {
         cache_ = MakeTempFolder("hostile");
         ASSERT_NE(CCurlHttpClient::GetInstance(), nullptr);
-        CCurlHttpClient::GetInstance()->Start();
+        ASSERT_TRUE(CCurlHttpClient::GetInstance()->Start());
         SetCachedSuffixes(u"cbp,swf,zip,txt,dat");
+        server_.SetResourceFetcher(&HttpResourceFetcher::Shared());
         server_.SetHost(u"127.0.0.1");
         for (int p = ProcessPortBase() + 90; !server_.IsListening(); ++p) {
             server_.SetPort(p);

@@ -2,9 +2,9 @@
 // failures, and the names and roots a movie may not use.
 #include "ServerFixture.h"
 
+#include "cacheformat/CheckValue.h"
 #include "fileserver/CSessionServer.h"
 #include "fileserver/FileServer.h"
-#include "fileserver/ResourceCache.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,12 +1,13 @@
 #include "ServerFixture.h"
 
+#include "cacheformat/CheckValue.h"
+#include "cacheformat/ResourceTransforms.h"
 #include "fileserver/FileServer.h"
 #include "fileserver/HashDictionary.h"
-#include "fileserver/ResourceCache.h"
-#include "fileserver/ResourceTransforms.h"
 #include "http/CCurlHttpClient.h"
 #include "orblib/Log.h"
 #include "orblib/string/TextConversion.h"
+#include "resourcefetch/HttpResourceFetcher.h"
 
 #include <unistd.h>
 #include <zlib.h>
@@ -80,6 +81,7 @@ void ServerFixture::SetUp() {
     ASSERT_NE(CCurlHttpClient::GetInstance(), nullptr);
     CCurlHttpClient::GetInstance()->Start();
     SetCachedSuffixes(u"cbp,swf,zip,txt,dat");
+    FileServer::SetResourceFetcher(&HttpResourceFetcher::Shared());
     port_ = FileServer::Start(ProcessPortBase());
     ASSERT_GT(port_, 0);
     ASSERT_TRUE(FileServer::StartProcessing());
@@ -89,6 +91,7 @@ void ServerFixture::SetUp() {
 
 void ServerFixture::TearDown() {
     FileServer::Shutdown();
+    FileServer::SetResourceFetcher(nullptr);
     CCurlHttpClient::Shutdown();
     std::error_code ignored;
     std::filesystem::remove_all(cache_, ignored);

@@ -1,5 +1,5 @@
 #pragma once
-// A running resource server with a real HTTP client, a temporary cache folder and
+// A running resource server fetching through the real HTTP client, a temporary cache folder and
 // an in-process content server, plus a capture of the diagnostic log.
 #include "ContentServer.h"
 #include "MovieClient.h"

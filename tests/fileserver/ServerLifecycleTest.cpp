@@ -6,7 +6,6 @@
 #include "fileserver/FileServer.h"
 #include "fileserver/HashDictionary.h"
 #include "fileserver/HashDictionaryFormat.h"
-#include "fileserver/ResourceCache.h"
 #include "fileserver/SessionProtocol.h"
 #include "http/CCurlHttpClient.h"
 #include "orblib/Clock.h"

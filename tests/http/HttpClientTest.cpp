@@ -1,7 +1,7 @@
 // The client against real loopback servers: answers, failures, batches, files, threads.
 #include "ClientTestSupport.h"
 #include "LoopbackServers.h"
-#include "fileserver/ResourceTransforms.h"
+#include "cacheformat/ResourceTransforms.h"
 
 #include <atomic>
 

@@ -13,7 +13,6 @@
 #include "LoadingTestSupport.h"
 #include "fileserver/FileServer.h"
 #include "fileserver/HashDictionary.h"
-#include "fileserver/ResourceCache.h"
 #include "http/CCurlHttpClient.h"
 #include "loading/GameLoader.h"
 

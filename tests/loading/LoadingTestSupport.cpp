@@ -5,9 +5,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "cacheformat/CheckValue.h"
 #include "configuration/MemoryZip.h"
 #include "fileserver/FileServer.h"
-#include "fileserver/ResourceCache.h"
 #include "http/CCurlHttpClient.h"
 #include "orblib/string/TextConversion.h"
 

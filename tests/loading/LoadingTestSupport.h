@@ -17,9 +17,9 @@
 
 #include <QTemporaryDir>
 
+#include "app/HttpRequestRouter.h"
 #include "configuration/LauncherConfig.h"
 #include "configuration/MessageBox.h"
-#include "http/HttpRequestRouter.h"
 #include "loading/LoadingServices.h"
 
 namespace loadingtest {

@@ -14,7 +14,6 @@
 #include "LoadingTestSupport.h"
 #include "configuration/MemoryZip.h"
 #include "fileserver/FileServer.h"
-#include "fileserver/ResourceCache.h"
 #include "http/CCurlHttpClient.h"
 #include "loading/UpdateDlg.h"
 #include "ui/controls/SkinButton.h"

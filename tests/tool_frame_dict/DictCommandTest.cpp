@@ -6,10 +6,11 @@
 #include <map>
 #include <string>
 
+#include "cacheformat/CheckValue.h"
+#include "cacheformat/ResourceTransforms.h"
+#include "cacheformat/WholeFile.h"
 #include "configuration/MemoryZip.h"
 #include "fileserver/HashDictionary.h"
-#include "fileserver/ResourceCache.h"
-#include "fileserver/ResourceTransforms.h"
 #include "transforms/TestSupport.h"
 
 namespace {

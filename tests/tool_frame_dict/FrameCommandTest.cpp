@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "fileserver/ResourceTransforms.h"
+#include "cacheformat/ResourceTransforms.h"
 #include "transforms/TestSupport.h"
 
 namespace {

@@ -1,4 +1,5 @@
-#include "fileserver/ResourceCache.h"
+#include "cacheformat/CheckValue.h"
+#include "cacheformat/WholeFile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "fileserver/ResourceTransforms.h"
+#include "cacheformat/ResourceTransforms.h"
 #include "transforms/TestSupport.h"
 
 namespace {

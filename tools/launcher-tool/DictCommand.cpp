@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "ToolCommands.h"
+#include "cacheformat/CheckValue.h"
+#include "cacheformat/WholeFile.h"
 #include "configuration/MemoryZip.h"
 #include "fileserver/HashDictionaryFormat.h"
-#include "fileserver/ResourceCache.h"
 #include "orblib/string/TextConversion.h"
 
 namespace fs = std::filesystem;

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "ToolCommands.h"
-#include "fileserver/ResourceCache.h"
-#include "fileserver/ResourceTransforms.h"
+#include "cacheformat/ResourceTransforms.h"
+#include "cacheformat/WholeFile.h"
 
 namespace {
 

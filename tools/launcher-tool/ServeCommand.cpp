@@ -2,12 +2,13 @@
 // and for tests that speak the protocol from its documentation alone.
 #include "ToolCommands.h"
 
+#include "cacheformat/CheckValue.h"
 #include "fileserver/FileServer.h"
-#include "fileserver/ResourceCache.h"
 #include "fileserver/SessionProtocol.h"
 #include "http/CCurlHttpClient.h"
 #include "orblib/Log.h"
 #include "orblib/string/TextConversion.h"
+#include "resourcefetch/HttpResourceFetcher.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -108,6 +109,7 @@ int RunServeCommand(const ToolArgs& args) {
         return 1;
     }
     SetCachedSuffixes(orblib::string::Utf8ToUtf16(options->suffixes));
+    FileServer::SetResourceFetcher(&launcher::HttpResourceFetcher::Shared());
     const int port = FileServer::Start(options->port);
     if (port < 0) {
         std::fprintf(stderr, "launcher-tool serve: no free port from %d to %d\n", options->port,

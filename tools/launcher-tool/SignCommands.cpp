@@ -8,7 +8,7 @@
 #include <string>
 
 #include "ToolCommands.h"
-#include "fileserver/ResourceCache.h"
+#include "cacheformat/WholeFile.h"
 #include "update/UpdateSignature.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The application's request numbers: how their requests are built and where answers go.
 #include "ClientTestSupport.h"
 #include "LoopbackServers.h"
-#include "http/HttpRequestRouter.h"
+#include "app/HttpRequestRouter.h"
 
 #include <memory>
 

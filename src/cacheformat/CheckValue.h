@@ -1,6 +1,6 @@
 #pragma once
-// The resource cache's process-wide operations: the suffix list that decides which
-// files are checked by CRC-32, the check value itself and the whole-file writer.
+// The check values of cached files: the process-wide suffix list that decides which
+// files are checked by CRC-32, and the check value itself.
 //
 // Paths are UTF-8 byte strings with '/' separators (the native form here); the
 // callers convert names once, at the edge.
@@ -32,21 +32,6 @@ bool IsCachedSuffix(const std::string& path);
 // A file that cannot be opened or read (or is not a regular file) has no check value:
 // std::nullopt, which compares unequal to every dictionary value, so callers simply
 // write `ComputeCheckValue(...) == expected`.
-std::optional<std::uint32_t> ComputeCheckValue(const std::string& path, const void* data,
-                                               std::size_t length, bool descramble);
-
-// The whole contents of the regular file at path; nullopt when it cannot be opened or
-// read, or is not a regular file.
-std::optional<std::string> LoadFile(const std::string& path);
-
-// Writes length bytes to path, creating or replacing the file, unscrambled. The bytes
-// go to a temporary file in the same folder that is flushed to disk and then renamed
-// over path, so path holds either its old contents or all of the new ones, never a
-// truncated file that would pass for complete. Missing folders are not created.
-// False (and no temporary file left behind) when any step fails.
-bool SaveFile(const std::string& path, const void* data, std::size_t length);
-
-// SaveFile for files whose permissions matter: the file gets exactly mode (permission
-// bits, umask not applied) before any byte is written, so a private key is never
-// readable by others and an executable never lacks its run bit.
-bool SaveFileWithMode(const std::string& path, const void* data, std::size_t length, unsigned mode);
+[[nodiscard]] std::optional<std::uint32_t> ComputeCheckValue(const std::string& path,
+                                                             const void* data, std::size_t length,
+                                                             bool descramble);

@@ -7,20 +7,17 @@
 #include <mutex>
 #include <string>
 
+#include "loading/LoadingRequests.h"
+
 class CCurlHttpRequest;
 class CCurlHttpResponse;
 
 namespace launcher {
 
-enum AppRequestId : int {
-    kRequestGameParameters = 1,
-    kRequestHashKey = 2,
-    kRequestHashDictionary = 3,
-    kRequestGameFrame = 4,
-    kRequestNotification = 5,
-    kRequestVersionFile = 6,
-    kRequestNewExecutable = 7,
-};
+// The self-update's numbers (CLauncherUpdater asks under these); 1 to 5 are the
+// loading steps' (loading/LoadingRequests.h).
+inline constexpr int kRequestVersionFile = 6;
+inline constexpr int kRequestNewExecutable = 7;
 
 // True for the numbers whose answers belong to the self-update.
 bool IsUpdaterRequest(int id);

@@ -1,4 +1,4 @@
-#include "http/HttpRequestRouter.h"
+#include "app/HttpRequestRouter.h"
 
 #include "http/CCurlHttpClient.h"
 #include "http/CCurlHttpRequest.h"

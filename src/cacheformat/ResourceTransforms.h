@@ -17,6 +17,10 @@ inline constexpr std::array<std::uint32_t, 4> kScrambleTable = {0x5A3C96E1u, 0xC
 inline constexpr std::array<std::uint32_t, 4> kFrameMask = {0x9E3779B9u, 0x7F4A7C15u, 0xF39CC060u,
                                                             0x5CEDC834u};
 
+// A cached resource file keeps at most this many leading bytes scrambled; the rest of
+// the file is stored as it is.
+inline constexpr std::size_t kScrambledHeadBytes = 256;
+
 // Word i (little-endian, offsets 0, 4, 8, ...) ^= kScrambleTable[i % 4] for every
 // whole word of the buffer; the trailing length % 4 bytes are untouched. Applying it
 // twice restores the input. Returns the number of words changed (0 for a length
@@ -31,15 +35,17 @@ int ScrambleWords(void* buffer, int length);
 // Returns length; -1 for a null argument, a negative length, a key of another
 // length or a failure of the cipher library. No integrity check exists: a wrong key
 // gives a meaningless result of the same length.
-int DecryptGameFrame(const void* input, int length, const char* keyText, void* output);
+[[nodiscard]] int DecryptGameFrame(const void* input, int length, const char* keyText,
+                                   void* output);
 
 // The exact inverse of DecryptGameFrame (mask, then AES-ECB encryption of the whole
 // blocks, tail left masked), used by the operator tool to produce frame files.
-int EncryptGameFrame(const void* input, int length, const char* keyText, void* output);
+[[nodiscard]] int EncryptGameFrame(const void* input, int length, const char* keyText,
+                                   void* output);
 
 // The same two transforms with the key given as bytes, for keys that are not text
 // (a key text is the same call with its strlen bytes).
-int DecryptGameFrameWithKey(const void* input, int length, const void* key, std::size_t keyLength,
-                            void* output);
-int EncryptGameFrameWithKey(const void* input, int length, const void* key, std::size_t keyLength,
-                            void* output);
+[[nodiscard]] int DecryptGameFrameWithKey(const void* input, int length, const void* key,
+                                          std::size_t keyLength, void* output);
+[[nodiscard]] int EncryptGameFrameWithKey(const void* input, int length, const void* key,
+                                          std::size_t keyLength, void* output);

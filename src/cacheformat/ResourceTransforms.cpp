@@ -1,4 +1,4 @@
-#include "fileserver/ResourceTransforms.h"
+#include "cacheformat/ResourceTransforms.h"
 
 #include <openssl/evp.h>
 
