@@ -5,7 +5,6 @@
 #include "fileserver/FileServer.h"
 #include "fileserver/HashDictionary.h"
 #include "fileserver/SessionProtocol.h"
-#include "http/CCurlHttpClient.h"
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -36,7 +35,7 @@ struct Server {
         cache =
             std::filesystem::temp_directory_path() / ("srv-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(cache);
-        CCurlHttpClient::GetInstance()->Start();
+        // Only cache hits are measured: the server gets no fetcher.
         SetCachedSuffixes(u"cbp,swf,zip,txt,dat");
         port = FileServer::Start(26000 + ::getpid() % 1000 * 10);
         FileServer::StartProcessing();
@@ -47,7 +46,6 @@ struct Server {
     }
     ~Server() {
         FileServer::Shutdown();
-        CCurlHttpClient::Shutdown();
         std::filesystem::remove_all(cache);
     }
     void Store(const std::string& name, std::size_t size) {

@@ -1,5 +1,6 @@
 #include "app/LauncherApp.h"
 
+#include <exception>
 #include <system_error>
 
 #include <unistd.h>
@@ -132,7 +133,11 @@ void LauncherApp::RunSystemIntegration() {}
 
 void LauncherApp::PrepareCacheDir() {
     if (!httpStarted) {
-        if (CCurlHttpClient* client = CCurlHttpClient::GetInstance()) client->Start();
+        CCurlHttpClient* client = CCurlHttpClient::GetInstance();
+        if (!client)
+            orblib::Log(orblib::kLogError, u"HTTP client not available: nothing can be fetched");
+        else if (!client->Start())
+            orblib::Log(orblib::kLogError, u"HTTP client already started");
         // The resource server started by the loading dialog fetches through the client.
         FileServer::SetResourceFetcher(&HttpResourceFetcher::Shared());
         httpStarted = true;
@@ -239,9 +244,15 @@ int LauncherApp::ExitInstance() {
         DiscardMovieRuntimeAhead();
         CCurlHttpClient::Shutdown();
         httpStarted = false;
-        RunUpdateScript();
+        if (updatePending && !RunUpdateScript())
+            orblib::Log(orblib::kLogError, u"ExitInstance: the update script did not start");
+        return 0;
+    } catch (const std::exception& error) {
+        // The exit code stays 0 whatever happens here; the log keeps the reason.
+        orblib::Log(orblib::kLogError, u"ExitInstance: %hs", error.what());
         return 0;
     } catch (...) {
+        orblib::Log(orblib::kLogError, u"ExitInstance: unknown exception");
         return 0;
     }
 }

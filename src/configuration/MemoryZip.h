@@ -20,7 +20,7 @@ unzFile OpenZipFromMemory(const void* data, uint64_t size);
 // Locates the entry whose stored name equals the name byte for byte (names of 256
 // bytes or more never match) and inflates it whole into content, sized exactly as
 // its directory record says. False when the entry is missing or its data is damaged.
-bool ReadZipEntry(unzFile zip, const char* name, std::vector<uint8_t>& content);
+[[nodiscard]] bool ReadZipEntry(unzFile zip, const char* name, std::vector<uint8_t>& content);
 
 // Builds an archive in memory. Entries keep the order in which they are added and a
 // fixed time stamp, so the same input always gives the same bytes.

@@ -174,7 +174,10 @@ void CCustomServerSocket::AcceptLoop() {
         // Answers are small writes in quick succession; without this, Nagle's
         // algorithm holds each one back until the movie acknowledges the last.
         const int noDelay = 1;
-        ::setsockopt(connection->Handle(), IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+        // Without it the connection still works, only with delayed answers.
+        if (::setsockopt(connection->Handle(), IPPROTO_TCP, TCP_NODELAY, &noDelay,
+                         sizeof noDelay) != 0)
+            orblib::LogError(errno, u"TCP_NODELAY not set on a %s connection", name);
         OnClientAccepted(connection);
         if (connection->IsConnected()) {
             clients.Append(connection);

@@ -15,7 +15,7 @@ inline constexpr int kPortsTried = 200;
 
 // Listens on the first free loopback port of port .. port + 199 and returns it;
 // -2 when none could be bound (-1, a socket library failure, cannot occur here).
-int Start(int port);
+[[nodiscard]] int Start(int port);
 // Starts the service thread; false without a server.
 bool StartProcessing();
 // Adds the dictionary file's records (first record of a name wins); false when

@@ -12,6 +12,7 @@ namespace launcher {
 
 // Appends one record to out. False (out unchanged) when the name is longer than the
 // 255 bytes its length byte can describe.
-bool AppendHashDictionaryRecord(std::string& out, std::string_view name, std::int32_t value);
+[[nodiscard]] bool AppendHashDictionaryRecord(std::string& out, std::string_view name,
+                                              std::int32_t value);
 
 }  // namespace launcher

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <mutex>
 
-using launcher::DestroyResponse;
 using launcher::ExchangeFlag;
 using launcher::HttpClientState;
 using orblib::sync::lock::CLockGuard;
@@ -26,10 +25,14 @@ bool preparationFailed = false;
 
 namespace launcher {
 
-void DestroyResponse(CCurlHttpResponse* response) {
+void ResponseDeleter::operator()(CCurlHttpResponse* response) const {
     CCurlHttpRequest* request = response->request;
     delete response;
     delete request;
+}
+
+ResponsePtr MakeResponse(RequestPtr request) {
+    return ResponsePtr(new CCurlHttpResponse(request.release()));
 }
 
 }  // namespace launcher
@@ -43,14 +46,13 @@ CCurlHttpClient* CCurlHttpClient::GetInstance() {
     std::lock_guard<std::mutex> guard(instanceMutex);
     if (CCurlHttpClient* client = instance.load(std::memory_order_acquire)) return client;
     if (preparationFailed) return nullptr;
-    auto* client = new CCurlHttpClient();
+    std::unique_ptr<CCurlHttpClient> client(new CCurlHttpClient());
     if (!client->Prepare()) {
-        delete client;
         preparationFailed = true;
         return nullptr;
     }
-    instance.store(client, std::memory_order_release);
-    return client;
+    instance.store(client.get(), std::memory_order_release);
+    return client.release();
 }
 
 bool CCurlHttpClient::Prepare() {
@@ -114,20 +116,15 @@ bool CCurlHttpClient::Start() {
     return true;
 }
 
-int CCurlHttpClient::AddRequest(CCurlHttpRequest* request) {
+int CCurlHttpClient::AddRequest(CCurlHttpRequest* handedOver) {
+    // Refused requests are the client's too: callers hand them over and forget them.
+    launcher::RequestPtr request(handedOver);
     if (!request) return -1;
     HttpClientState& s = *state_;
-    {
-        CLockGuard guard(&s.pendingLock);
-        const int32_t stop = s.stopFlag.load();
-        if (stop == 0) {
-            s.pendingQueue.Add(request);
-            return 0;
-        }
-    }
-    // Refused requests are the client's too: callers hand them over and forget them.
-    delete request;
-    return 1;
+    CLockGuard guard(&s.pendingLock);
+    if (s.stopFlag.load() != 0) return 1;
+    s.pendingQueue.push_back(std::move(request));
+    return 0;
 }
 
 void CCurlHttpClient::DispatchResponses() {
@@ -143,25 +140,23 @@ void CCurlHttpClient::DispatchResponses() {
         CLockGuard guard(&s.completedLock);
         launcher::MoveAllItems(s.completedQueue, working);
     }
-    for (int32_t i = 0; i < working.Count(); ++i) {
-        CCurlHttpResponse* response = working[i];
+    for (const launcher::ResponsePtr& response : working) {
         CCurlHttpRequest* request = response->request;
         if (request && request->userData && request->onComplete)
-            request->onComplete(request->userData, response);
+            request->onComplete(request->userData, response.get());
     }
     bool queuedForWriter = false;
     {
         CLockGuard guard(&s.writerLock);
-        for (int32_t i = working.Count() - 1; i >= 0; --i) {
-            CCurlHttpResponse* response = working[i];
+        for (auto it = working.rbegin(); it != working.rend(); ++it) {
+            launcher::ResponsePtr& response = *it;
             if (response->request && response->request->saveToFile && response->succeeded) {
-                s.writerQueue.Add(response);
+                s.writerQueue.push_back(std::move(response));
                 queuedForWriter = true;
-            } else {
-                DestroyResponse(response);
             }
         }
-        working.SetCount(0);
+        // What was not queued for the writer is destroyed here, with its request.
+        working.clear();
     }
     if (queuedForWriter) s.writerWake.Set();
 
@@ -200,18 +195,15 @@ void CCurlHttpClient::Shutdown() {
 
     {
         CLockGuard guard(&s.pendingLock);
-        for (int32_t i = 0; i < s.pendingQueue.Count(); ++i) delete s.pendingQueue[i];
-        s.pendingQueue.Clear();
+        s.pendingQueue.clear();
     }
     {
         CLockGuard guard(&s.completedLock);
-        for (int32_t i = 0; i < s.completedQueue.Count(); ++i) DestroyResponse(s.completedQueue[i]);
-        s.completedQueue.Clear();
+        s.completedQueue.clear();
     }
     {
         CLockGuard guard(&s.writerLock);
-        for (int32_t i = 0; i < s.writerQueue.Count(); ++i) DestroyResponse(s.writerQueue[i]);
-        s.writerQueue.Clear();
+        s.writerQueue.clear();
     }
 
     std::lock_guard<std::mutex> guard(instanceMutex);

@@ -24,7 +24,7 @@ public:
     static CCurlHttpClient* GetInstance();
 
     // Starts the transfer worker and the disk writer. False when started already.
-    bool Start();
+    [[nodiscard]] bool Start();
 
     // Queues the request; the client owns it in every case. Returns 0, or the non-zero
     // stop flag once Shutdown has begun, in which case the request is destroyed at once

@@ -18,27 +18,25 @@ void RunDiskWriter(HttpClientState& state) {
 
     ResponseList local;
     while (state.stopFlag.load() == 0) {
-        if (local.Count() == 0) {
+        if (local.empty()) {
             orblib::sync::lock::CLockGuard guard(&state.writerLock);
             MoveAllItems(state.writerQueue, local);
         }
-        if (local.Count() == 0) {
+        if (local.empty()) {
             state.writerWake.WaitFor(kIdleWait);
             state.writerWake.Reset();
             continue;
         }
         // The dispatcher queues in reverse, so walking backwards writes in arrival order.
-        for (int32_t i = local.Count() - 1; i >= 0; --i) {
-            CCurlHttpResponse* response = local[i];
+        for (auto it = local.rbegin(); it != local.rend(); ++it) {
+            ResponsePtr response = std::move(*it);
             // A file that cannot be stored is simply not cached; the next request for it
             // fetches it again.
             static_cast<void>(SaveScrambledBody(response->request->savePath, response->body));
-            DestroyResponse(response);
         }
-        local.SetCount(0);
+        local.clear();
     }
 
-    for (int32_t i = 0; i < local.Count(); ++i) DestroyResponse(local[i]);
     ExchangeFlag(state.writerRunning, 1, 0);
     state.writerEvent.Set();
 }

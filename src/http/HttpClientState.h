@@ -1,11 +1,12 @@
 #pragma once
 // What the client's threads share. Each queue has a lock of its own and no two of them
 // are ever held together; lists move between threads as whole arrays under the lock.
+// Every request and response is owned by exactly one list (or one batch slot) at a time,
+// so whatever list a thread drops on its way out frees what it holds.
 #include "http/CCurlHttpClient.h"
 #include "http/CCurlHttpRequest.h"
 #include "http/CCurlHttpResponse.h"
 #include "http/ManualResetEvent.h"
-#include "orblib/container/CBaseList.h"
 #include "orblib/sync/CCSLock.h"
 
 #include <curl/curl.h>
@@ -13,12 +14,25 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace launcher {
 
-using RequestList = orblib::container::CBaseList<CCurlHttpRequest*>;
-using ResponseList = orblib::container::CBaseList<CCurlHttpResponse*>;
+// Destroys the response, then the request it answers: a response owns its request from
+// the moment its transfer starts.
+struct ResponseDeleter {
+    void operator()(CCurlHttpResponse* response) const;
+};
+
+using RequestPtr = std::unique_ptr<CCurlHttpRequest>;
+using ResponsePtr = std::unique_ptr<CCurlHttpResponse, ResponseDeleter>;
+using RequestList = std::vector<RequestPtr>;
+using ResponseList = std::vector<ResponsePtr>;
+
+// A response for request, taking it over.
+ResponsePtr MakeResponse(RequestPtr request);
 
 struct HttpClientState {
     // Only the transfer worker touches these between preparation and release, so the
@@ -63,13 +77,10 @@ inline bool ExchangeFlag(std::atomic<int32_t>& flag, int32_t from, int32_t to) {
 
 // Appends every entry of from to to, in order, and empties from (its storage stays).
 template <typename T>
-void MoveAllItems(orblib::container::CBaseList<T>& from, orblib::container::CBaseList<T>& to) {
-    for (int32_t i = 0; i < from.Count(); ++i) to.Add(from[i]);
-    from.SetCount(0);
+void MoveAllItems(std::vector<T>& from, std::vector<T>& to) {
+    for (T& item : from) to.push_back(std::move(item));
+    from.clear();
 }
-
-// Destroys the response, then its request.
-void DestroyResponse(CCurlHttpResponse* response);
 
 void RunTransferWorker(HttpClientState& state);
 void RunDiskWriter(HttpClientState& state);

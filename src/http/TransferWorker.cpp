@@ -19,16 +19,18 @@ constexpr auto kIdleWait = std::chrono::milliseconds(10);
 constexpr auto kNoSocketWait = std::chrono::milliseconds(100);
 
 struct BatchSlot {
+    // The response owns the request; request is a view of it for the set-up.
+    ResponsePtr response;
     CCurlHttpRequest* request = nullptr;
-    CCurlHttpResponse* response = nullptr;
     curl_slist* headerList = nullptr;
     bool added = false;
     bool done = false;
     CURLcode result = CURLE_FAILED_INIT;
 };
 
-void PrepareSlot(HttpClientState& state, int index, BatchSlot& slot) {
-    slot.response = new CCurlHttpResponse(slot.request);
+void PrepareSlot(HttpClientState& state, int index, RequestPtr request, BatchSlot& slot) {
+    slot.request = request.get();
+    slot.response = MakeResponse(std::move(request));
     CURL* handle = state.handles[static_cast<size_t>(index)];
     const TransferTimeouts timeouts{state.connectTimeoutMs.load(), state.totalTimeoutMs.load()};
     const TransferSetUp setUp =
@@ -92,7 +94,7 @@ void CollectResults(HttpClientState& state, BatchSlot* slots, int count) {
 }
 
 void FinishSlot(HttpClientState& state, int index, BatchSlot& slot, ResponseList& completed) {
-    CCurlHttpResponse* response = slot.response;
+    CCurlHttpResponse* response = slot.response.get();
     CURL* handle = state.handles[static_cast<size_t>(index)];
     if (slot.added) {
         if (!slot.done) slot.result = CURLE_ABORTED_BY_CALLBACK;
@@ -111,22 +113,20 @@ void FinishSlot(HttpClientState& state, int index, BatchSlot& slot, ResponseList
     if (request->callOnWorker) {
         if (request->userData && request->onComplete)
             request->onComplete(request->userData, response);
-        DestroyResponse(response);
+        slot.response.reset();
         return;
     }
-    completed.Add(response);
+    completed.push_back(std::move(slot.response));
 }
 
-void RunBatch(HttpClientState& state, RequestList& pending, int32_t& next,
+void RunBatch(HttpClientState& state, RequestList& pending, std::size_t& next,
               ResponseList& completed) {
-    const int count = std::min<int>(CCurlHttpClient::kMaxParallelTransfers, pending.Count() - next);
+    const int count = static_cast<int>(
+        std::min<std::size_t>(CCurlHttpClient::kMaxParallelTransfers, pending.size() - next));
     BatchSlot slots[CCurlHttpClient::kMaxParallelTransfers];
-    for (int i = 0; i < count; ++i) {
-        slots[i].request = pending[next++];
-        PrepareSlot(state, i, slots[i]);
-    }
-    if (next >= pending.Count()) {
-        pending.SetCount(0);
+    for (int i = 0; i < count; ++i) PrepareSlot(state, i, std::move(pending[next++]), slots[i]);
+    if (next >= pending.size()) {
+        pending.clear();
         next = 0;
     }
     PerformBatch(state);
@@ -141,35 +141,34 @@ void RunTransferWorker(HttpClientState& state) {
     state.workerEvent.Set();
 
     RequestList pending;
-    int32_t next = 0;  // the oldest request not yet started
+    std::size_t next = 0;  // the oldest request not yet started
     ResponseList completed;
     uint64_t lastHandOver = 0;
     while (state.stopFlag.load() == 0) {
-        if (next >= pending.Count() && pending.Count() > 0) {
-            pending.SetCount(0);
+        if (next >= pending.size() && !pending.empty()) {
+            pending.clear();
             next = 0;
         }
-        if (pending.Count() == 0) {
+        if (pending.empty()) {
             orblib::sync::lock::CLockGuard guard(&state.pendingLock);
             MoveAllItems(state.pendingQueue, pending);
         }
         const uint64_t now = orblib::GetTickCount64ms();
-        if (completed.Count() > 0 && now - lastHandOver >= kHandOverIntervalMs) {
+        if (!completed.empty() && now - lastHandOver >= kHandOverIntervalMs) {
             lastHandOver = now;
             orblib::sync::lock::CLockGuard guard(&state.completedLock);
             MoveAllItems(completed, state.completedQueue);
         }
-        if (pending.Count() == 0) {
+        if (pending.empty()) {
             std::this_thread::sleep_for(kIdleWait);
             continue;
         }
         RunBatch(state, pending, next, completed);
     }
 
-    for (int32_t i = next; i < pending.Count(); ++i) {
-        delete pending[i];
-    }
-    for (int32_t i = 0; i < completed.Count(); ++i) DestroyResponse(completed[i]);
+    // Requests not started and responses not handed over go with their lists.
+    pending.clear();
+    completed.clear();
     ExchangeFlag(state.workerRunning, 1, 0);
     state.workerEvent.Set();
 }

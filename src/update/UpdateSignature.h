@@ -35,21 +35,21 @@ struct SignatureCheck {
 // has none).
 std::string_view UnsignedContent(std::string_view image);
 
-SignatureCheck VerifySignedImage(std::string_view image);
-SignatureCheck VerifySignedFile(const std::string& path);
+[[nodiscard]] SignatureCheck VerifySignedImage(std::string_view image);
+[[nodiscard]] SignatureCheck VerifySignedFile(const std::string& path);
 
 // True when both files carry valid trailers with the same public key.
-bool IsTrustedUpdate(const std::string& downloadPath, const std::string& runningPath);
+[[nodiscard]] bool IsTrustedUpdate(const std::string& downloadPath, const std::string& runningPath);
 
 // A new Ed25519 private key as PKCS#8 PEM text; nullopt when the library fails.
-std::optional<std::string> GenerateSigningKeyPem();
+[[nodiscard]] std::optional<std::string> GenerateSigningKeyPem();
 
 // The public key of a PEM private key; nullopt when the text is not an Ed25519 key.
-std::optional<SigningPublicKey> PublicKeyOfPem(std::string_view keyPem);
+[[nodiscard]] std::optional<SigningPublicKey> PublicKeyOfPem(std::string_view keyPem);
 
 // The image with any earlier trailer removed and a new one appended; nullopt when the
 // key cannot be read or signing fails.
-std::optional<std::string> SignImage(std::string_view keyPem, std::string_view image);
+[[nodiscard]] std::optional<std::string> SignImage(std::string_view keyPem, std::string_view image);
 
 std::string ToHex(const SigningPublicKey& key);
 

@@ -1,11 +1,13 @@
 #include "web/CWebBrowser.h"
 
 #include <QContextMenuEvent>
+#include <QDesktopServices>
 #include <QVBoxLayout>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineView>
 
 #include "web/CWebPage.h"
+#include "web/NavigationText.h"
 
 namespace {
 
@@ -24,7 +26,17 @@ protected:
 CWebBrowser::CWebBrowser(QWidget* parent) : QWidget(parent) {
     view_ = new CWebView(this);
     page_ = new CWebPage(view_);
-    page_->SetHandlers(&beforeNavigate_, &newWindow_);
+    // Direct connections: the page reads the cancel flag as soon as the signal returns.
+    // Both end with this browser, which the page may outlive while it is torn down.
+    QObject::connect(
+        page_, &CWebPage::BeforeNavigate2, this,
+        [this](const QString& url, bool* cancel) {
+            if (beforeNavigate_) beforeNavigate_(url, *cancel);
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        page_, &CWebPage::NewWindowRequested, this, [this](const QUrl& url) { OpenNewWindow(url); },
+        Qt::DirectConnection);
     view_->setPage(page_);
     view_->setContextMenuPolicy(Qt::NoContextMenu);
     auto* layout = new QVBoxLayout(this);
@@ -46,8 +58,18 @@ CWebBrowser::CWebBrowser(QWidget* parent) : QWidget(parent) {
 }
 
 CWebBrowser::~CWebBrowser() {
-    // The page calls back into the handlers while it is torn down.
-    page_->SetHandlers(nullptr, nullptr);
+    // The page raises events while it is torn down, after this browser's fields are gone.
+    QObject::disconnect(page_, nullptr, this, nullptr);
+}
+
+void CWebBrowser::OpenNewWindow(const QUrl& url) {
+    if (newWindow_) {
+        newWindow_(launcher::NavigationText(url, page_->GameHeader()));
+        return;
+    }
+    // Only web addresses leave the launcher; a page must not start other programs.
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"http" || scheme == u"https") QDesktopServices::openUrl(url);
 }
 
 bool CWebBrowser::Create(const QString& name, bool visible, const QRect& rect, QWidget* parent,

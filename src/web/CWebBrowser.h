@@ -10,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 
+class QUrl;
 class QWebEngineView;
 class CWebPage;
 
@@ -56,6 +57,8 @@ public:
     CWebPage* Page() const { return page_; }
 
 private:
+    void OpenNewWindow(const QUrl& url);
+
     BeforeNavigate2Handler beforeNavigate_;
     DocumentCompleteHandler documentComplete_;
     NewWindowHandler newWindow_;

@@ -1,6 +1,5 @@
 #include "web/CWebPage.h"
 
-#include <QDesktopServices>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -30,7 +29,7 @@ protected:
             // The owner's handler runs outside the engine's callback.
             if (!owner_->IsCapturedAddress(url)) {
                 QMetaObject::invokeMethod(
-                    owner_, [owner = owner_, url] { owner->HandleNewWindow(url); },
+                    owner_, [owner = owner_, url] { emit owner->NewWindowRequested(url); },
                     Qt::QueuedConnection);
             }
             deleteLater();
@@ -71,12 +70,6 @@ CWebPage::CWebPage(QObject* parent) : QWebEnginePage(parent) {
 
 CWebPage::~CWebPage() = default;
 
-void CWebPage::SetHandlers(CWebBrowser::BeforeNavigate2Handler* beforeNavigate,
-                           CWebBrowser::NewWindowHandler* newWindow) {
-    beforeNavigate_ = beforeNavigate;
-    newWindow_ = newWindow;
-}
-
 void CWebPage::SetGameHeader(const QString& header) {
     gameHeader_ = header;
     headerScheme_ = launcher::HeaderScheme(header);
@@ -106,18 +99,8 @@ bool CWebPage::IsCapturedText(const QString& text) const {
 
 bool CWebPage::RaiseBeforeNavigate2(const QString& url) {
     bool cancel = false;
-    if (beforeNavigate_ && *beforeNavigate_) (*beforeNavigate_)(url, cancel);
+    emit BeforeNavigate2(url, &cancel);
     return cancel;
-}
-
-void CWebPage::HandleNewWindow(const QUrl& url) {
-    if (newWindow_ && *newWindow_) {
-        (*newWindow_)(launcher::NavigationText(url, gameHeader_));
-        return;
-    }
-    // Only web addresses leave the launcher; a page must not start other programs.
-    const QString scheme = url.scheme().toLower();
-    if (scheme == u"http" || scheme == u"https") QDesktopServices::openUrl(url);
 }
 
 bool CWebPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool) {

@@ -1,19 +1,18 @@
 #pragma once
 // The engine page behind a CWebBrowser: turns navigation requests into BeforeNavigate2,
 // receives the capture script's reports of game-header addresses, and keeps new windows
-// from opening inside the launcher.
+// from opening inside the launcher. It reports to its browser by signals only, so it
+// never reaches into the browser's fields (the browser may be torn down first).
 #include <QString>
+#include <QUrl>
 #include <QWebEnginePage>
 
-#include "web/CWebBrowser.h"
-
 class CWebPage : public QWebEnginePage {
+    Q_OBJECT
+
 public:
     explicit CWebPage(QObject* parent = nullptr);
     ~CWebPage() override;
-
-    void SetHandlers(CWebBrowser::BeforeNavigate2Handler* beforeNavigate,
-                     CWebBrowser::NewWindowHandler* newWindow);
 
     // Installs the capture script for this header (replacing any earlier one).
     void SetGameHeader(const QString& header);
@@ -26,11 +25,15 @@ public:
     // watches (surrounding blanks ignored, as the engine ignores them).
     bool IsCapturedText(const QString& text) const;
 
-    // Raises BeforeNavigate2 for an address; returns true when it was cancelled.
+    // Raises BeforeNavigate2 for an address; returns true when a receiver cancelled it.
     bool RaiseBeforeNavigate2(const QString& url);
 
-    // Opens an ordinary address a page wanted in a new window.
-    void HandleNewWindow(const QUrl& url);
+signals:
+    // A navigation to url. Receivers are connected directly and set *cancel to stop it.
+    void BeforeNavigate2(const QString& url, bool* cancel);
+    // A page asked for a new window with an ordinary address; delivered after the
+    // engine's callback has returned.
+    void NewWindowRequested(const QUrl& url);
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
@@ -39,8 +42,6 @@ protected:
     QWebEnginePage* createWindow(WebWindowType type) override;
 
 private:
-    CWebBrowser::BeforeNavigate2Handler* beforeNavigate_ = nullptr;
-    CWebBrowser::NewWindowHandler* newWindow_ = nullptr;
     QString gameHeader_;
     QString headerScheme_;
 };

@@ -79,7 +79,7 @@ int ProcessPortBase() { return 21000 + static_cast<int>(::getpid() % 400) * 100;
 void ServerFixture::SetUp() {
     cache_ = MakeTempFolder("cache");
     ASSERT_NE(CCurlHttpClient::GetInstance(), nullptr);
-    CCurlHttpClient::GetInstance()->Start();
+    ASSERT_TRUE(CCurlHttpClient::GetInstance()->Start());
     SetCachedSuffixes(u"cbp,swf,zip,txt,dat");
     FileServer::SetResourceFetcher(&HttpResourceFetcher::Shared());
     port_ = FileServer::Start(ProcessPortBase());

@@ -57,7 +57,8 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 bool StartProcessServices() {
     CCurlHttpClient* client = CCurlHttpClient::GetInstance();
     if (!client) return false;
-    client->Start();
+    // A client started by an earlier step of the same test is as good.
+    static_cast<void>(client->Start());
     SetCachedSuffixes(u"cbp,swf,zip,txt,dat");
     return true;
 }

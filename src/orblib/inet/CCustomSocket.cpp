@@ -1,5 +1,6 @@
 #include "orblib/inet/CCustomSocket.h"
 
+#include "orblib/Log.h"
 #include "orblib/string/TextConversion.h"
 
 #include <fcntl.h>
@@ -106,7 +107,9 @@ int CCustomSocket::Bind(const char16_t* host, int port) {
     // TIME_WAIT, as binding does on the original platform. It does not let two
     // listeners share a port here, so a taken port still fails with EADDRINUSE.
     const int reuse = 1;
-    ::setsockopt(handle, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+    // Without it the bind below may still succeed; only a quick restart is affected.
+    if (::setsockopt(handle, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse) != 0)
+        LogError(errno, u"SO_REUSEADDR not set on port %d", port);
     if (::bind(handle, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
         return errno;
     socklen_t length = sizeof localAddress;
