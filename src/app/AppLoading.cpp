@@ -7,6 +7,7 @@
 #include "http/CCurlHttpClient.h"
 #include "loading/LoadingServices.h"
 #include "loading/UpdateDlg.h"
+#include "orblib/string/TextConversion.h"
 
 namespace launcher {
 
@@ -16,7 +17,9 @@ class LoadingAppAdapter : public ILoadingApp {
 public:
     explicit LoadingAppAdapter(LauncherApp& app) : app(app) {}
     const LauncherConfig& Configuration() const override { return app.Configuration(); }
-    std::string CacheDir() const override { return ToUtf8(app.CacheDir()); }
+    std::string CacheDir() const override {
+        return orblib::string::Utf16ToUtf8Replacing(app.CacheDir());
+    }
     void SetCdnAddress(const std::string& address) override { app.SetCdnAddress(address); }
     std::string CdnAddress() const override { return app.CdnAddress(); }
     void SetFlashVars(const std::string& vars) override { app.SetFlashVars(vars); }

@@ -6,6 +6,7 @@
 #include "app/AppLoading.h"
 #include "app/LauncherApp.h"
 #include "configuration/TextConvert.h"
+#include "orblib/string/TextConversion.h"
 #include "platform/movie/MovieRuntimeAhead.h"
 #include "update/CLauncherUpdater.h"
 
@@ -41,7 +42,7 @@ std::unique_ptr<IUpdateChecker> MakeUpdateChecker(LauncherApp& app, const std::s
             QThread::currentThread() == QCoreApplication::instance()->thread())
             QCoreApplication::exit(0);
     };
-    env.cacheDir = ToUtf8(app.CacheDir());
+    env.cacheDir = orblib::string::Utf16ToUtf8Replacing(app.CacheDir());
     env.executablePath = app.Env().executablePath.string();
     env.localVersion = app.Configuration().version;
     env.exeUrl = app.Configuration().exeUrl;

@@ -14,6 +14,7 @@
 #include "fileserver/FileServer.h"
 #include "http/CCurlHttpClient.h"
 #include "orblib/Log.h"
+#include "orblib/string/TextConversion.h"
 #include "platform/DesktopDirectory.h"
 #include "platform/ExecutablePath.h"
 #include "platform/ProcessStart.h"
@@ -96,8 +97,10 @@ bool LauncherApp::InitInstance() {
     PrepareCacheDir();
     {
         std::error_code ignored;
-        std::filesystem::remove(std::filesystem::path(ToUtf8(cacheDir)) / kUpdateScriptName,
-                                ignored);
+        std::filesystem::remove(
+            std::filesystem::path(orblib::string::Utf16ToUtf8Replacing(cacheDir)) /
+                kUpdateScriptName,
+            ignored);
     }
 
     if (!updateChecker && factories.updateChecker) {
@@ -225,7 +228,8 @@ void LauncherApp::OnHttpResponse(CCurlHttpResponse* response) { router.OnHttpRes
 bool LauncherApp::RunUpdateScript() {
     if (!updatePending) return false;
     const std::string script =
-        (std::filesystem::path(ToUtf8(cacheDir)) / kUpdateScriptName).string();
+        (std::filesystem::path(orblib::string::Utf16ToUtf8Replacing(cacheDir)) / kUpdateScriptName)
+            .string();
     return StartShellScript(script) == 0;
 }
 

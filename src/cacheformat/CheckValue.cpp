@@ -49,7 +49,7 @@ std::optional<std::uint32_t> CrcOfFile(int fd, bool descramble) {
 // The list is kept as UTF-8 so the search runs on the path's own bytes; for valid
 // UTF-8 a byte substring match is exactly a character substring match.
 void SetCachedSuffixes(const std::u16string& text) {
-    g_suffixList = orblib::string::Utf16ToUtf8(text);
+    g_suffixList = orblib::string::Utf16ToUtf8Replacing(text);
 }
 
 void ClearCachedSuffixes() { g_suffixList.reset(); }

@@ -5,16 +5,14 @@
 
 #include <QString>
 
+#include "orblib/string/TextConversion.h"
+
 namespace launcher {
 namespace {
 
 MessageBoxHandler& InstalledHandler() {
     static MessageBoxHandler handler;
     return handler;
-}
-
-std::string ToUtf8(const std::u16string& text) {
-    return QString::fromStdU16String(text).toStdString();
 }
 
 }  // namespace
@@ -31,7 +29,8 @@ int DefaultMessageBoxAnswer(unsigned flags) {
 int ShowMessageBox(const std::u16string& text, const std::u16string& caption, unsigned flags) {
     MessageBoxRequest request{text, caption, flags};
     if (auto& handler = InstalledHandler()) return handler(request);
-    std::fprintf(stderr, "[%s] %s\n", ToUtf8(caption).c_str(), ToUtf8(text).c_str());
+    std::fprintf(stderr, "[%s] %s\n", orblib::string::Utf16ToUtf8Replacing(caption).c_str(),
+                 orblib::string::Utf16ToUtf8Replacing(text).c_str());
     return DefaultMessageBoxAnswer(flags);
 }
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "configuration/TextConvert.h"
+#include "orblib/string/TextConversion.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ Kind KindOf(const std::string& path) {
 
 bool FileExists(std::u16string_view path) {
     struct stat info {};
-    return !path.empty() && ::stat(launcher::ToUtf8(path).c_str(), &info) == 0;
+    return !path.empty() && ::stat(orblib::string::Utf16ToUtf8Replacing(path).c_str(), &info) == 0;
 }
 
 bool MakeDirectoryPath(std::u16string_view path) {
@@ -57,7 +58,7 @@ bool MakeDirectoryPath(std::u16string_view path) {
         rebuilt += components[i];
         if (components[i].back() == u':') continue;
 
-        const std::string narrow = launcher::ToUtf8(rebuilt);
+        const std::string narrow = orblib::string::Utf16ToUtf8Replacing(rebuilt);
         switch (KindOf(narrow)) {
             case Kind::Directory:
                 continue;

@@ -31,11 +31,3 @@ const char16_t* ConvertToWide(const char* text, bool /*isUtf8*/) {
 }
 
 void ReleaseConvertBuffer() { std::vector<char16_t>().swap(ConvertBuffer()); }
-
-namespace launcher {
-
-std::string ToUtf8(std::u16string_view text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())).toStdString();
-}
-
-}  // namespace launcher

@@ -13,10 +13,3 @@ const char16_t* ConvertToWide(const char* text, bool isUtf8 = true);
 
 // Frees the buffer behind ConvertToWide; LauncherConfig does so when it is destroyed.
 void ReleaseConvertBuffer();
-
-namespace launcher {
-
-// UTF-16 to UTF-8, for handing wide paths to the file system.
-std::string ToUtf8(std::u16string_view text);
-
-}  // namespace launcher

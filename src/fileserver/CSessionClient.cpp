@@ -26,7 +26,7 @@ namespace {
 constexpr std::size_t kSessionRootUnits = 255;
 constexpr std::size_t kSessionBaseBytes = 255;
 
-std::u16string Wide(std::string_view text) { return orblib::string::Utf8ToUtf16(text); }
+std::u16string Wide(std::string_view text) { return orblib::string::Utf8ToUtf16Replacing(text); }
 
 // Cuts UTF-8 text to at most maxBytes without splitting a character.
 std::string_view CutUtf8(std::string_view text, std::size_t maxBytes) {
@@ -151,7 +151,7 @@ void CSessionClient::HandleSetAddresses(PacketReader& reader) {
     char buffer[proto::kRootBufferSize];
     reader.ReadString(buffer, sizeof buffer);
     const std::string root(buffer);
-    const auto root16 = launcher::Utf8ToUtf16(root);
+    const auto root16 = orblib::string::Utf8ToUtf16Strict(root);
     // A root the movie names is used for reading and writing files, so it must
     // lie inside the cache folder the launcher chose.
     if (!root16 || root16->size() + 1 > static_cast<std::size_t>(proto::kMaxRootUnits) ||

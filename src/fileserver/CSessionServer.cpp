@@ -104,7 +104,7 @@ void CSessionServer::OnRemoteFileDone(const RemoteFileRequest& request,
                                       const launcher::FetchedResource& result) {
     CSessionClient* session = FindConnectedSession(request.sessionId);
     if (!session) return;
-    session->SendRemoteFile(!result.succeeded, orblib::string::Utf8ToUtf16(request.cachePath),
+    session->SendRemoteFile(!result.succeeded, orblib::string::Utf8ToUtf16Replacing(request.cachePath),
                             request.address, result.body, result.length, request.echoText,
                             request.echo1, request.echo2, request.echo3);
     session->OnFetchDone();
@@ -114,7 +114,7 @@ void CSessionServer::SetLocalRoot(std::string_view path) {
     std::string root(path);
     // A cut path names another folder: one that does not fit (with the separator
     // added) is refused and the cache folder stays as it was.
-    const auto wide = launcher::Utf8ToUtf16(root);
+    const auto wide = orblib::string::Utf8ToUtf16Strict(root);
     if (!wide || wide->size() > kMaxLocalRootUnits - 1) {
         orblib::Log(orblib::kLogError, u"refused cache folder of %d bytes",
                     static_cast<int>(root.size()));

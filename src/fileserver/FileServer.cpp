@@ -57,7 +57,7 @@ bool StartProcessing() {
 bool LoadHashDictionary(std::u16string_view path) {
     const std::u16string path16(path);
     struct stat info {};
-    if (::stat(orblib::string::Utf16ToUtf8(path16).c_str(), &info) != 0) return false;
+    if (::stat(orblib::string::Utf16ToUtf8Replacing(path16).c_str(), &info) != 0) return false;
     orblib::stream::CFileStream file(path16.c_str(),
                                      orblib::stream::kFileRead | orblib::stream::kFileShareRead);
     if (!file.IsOpen()) return false;
@@ -83,14 +83,16 @@ bool LoadHashDictionary(std::u16string_view path) {
 }
 
 bool LoadHashDictionary(const std::string& path) {
-    return LoadHashDictionary(orblib::string::Utf8ToUtf16(path));
+    return LoadHashDictionary(orblib::string::Utf8ToUtf16Replacing(path));
 }
 
 void SetLocalRoot(const std::string& path) {
     if (CSessionServer* server = Instance()) server->SetLocalRoot(path);
 }
 
-void SetLocalRoot(std::u16string_view path) { SetLocalRoot(orblib::string::Utf16ToUtf8(path)); }
+void SetLocalRoot(std::u16string_view path) {
+    SetLocalRoot(orblib::string::Utf16ToUtf8Replacing(path));
+}
 
 void SetResourceBase(const std::string& address) {
     if (CSessionServer* server = Instance()) server->SetResourceBase(address);

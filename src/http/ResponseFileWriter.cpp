@@ -7,7 +7,7 @@ namespace launcher {
 
 bool SaveScrambledBody(const std::u16string& savePath, std::vector<char>& body) {
     if (savePath.empty()) return false;
-    return SaveCacheFile(orblib::string::Utf16ToUtf8(savePath), body.data(), body.size());
+    return SaveCacheFile(orblib::string::Utf16ToUtf8Replacing(savePath), body.data(), body.size());
 }
 
 }  // namespace launcher

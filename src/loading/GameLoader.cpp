@@ -24,7 +24,7 @@ namespace {
 // server's thread, so it is only ever changed by compare-exchange.
 std::atomic<std::int32_t> loadingActive{0};
 
-std::u16string Wide(const std::string& text) { return orblib::string::Utf8ToUtf16(text); }
+std::u16string Wide(const std::string& text) { return orblib::string::Utf8ToUtf16Replacing(text); }
 
 }  // namespace
 

@@ -24,7 +24,7 @@ public:
 
     int Write(int level, std::u16string_view text) {
         const std::string line =
-            Stamp() + " [" + LevelName(level) + "] " + string::Utf16ToUtf8(text) + "\n";
+            Stamp() + " [" + LevelName(level) + "] " + string::Utf16ToUtf8Replacing(text) + "\n";
         // One write per line on an O_APPEND descriptor keeps lines whole even when
         // other processes append to the same file.
         std::lock_guard guard(lock_);

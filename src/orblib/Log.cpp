@@ -46,11 +46,11 @@ int FormatAndEmit(int level, const int* code, const char16_t* format, va_list ar
 }  // namespace
 
 std::u16string ErrorText(int code) {
-    if (code < 0) return string::Utf8ToUtf16(gai_strerror(code));
+    if (code < 0) return string::Utf8ToUtf16Replacing(gai_strerror(code));
     char text[256];
     // GNU strerror_r may return a static text instead of filling ours.
     const char* result = strerror_r(code, text, sizeof text);
-    return string::Utf8ToUtf16(result ? result : "");
+    return string::Utf8ToUtf16Replacing(result ? result : "");
 }
 
 int Log(int level, const char16_t* format, ...) {

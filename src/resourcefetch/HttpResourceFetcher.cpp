@@ -41,7 +41,7 @@ bool HttpResourceFetcher::Fetch(ResourceFetch fetch, Completion done) {
     if (fetch.savePath.empty())
         request->SetSaveToFile(false);
     else
-        request->SetSavePath(orblib::string::Utf8ToUtf16(fetch.savePath));
+        request->SetSavePath(orblib::string::Utf8ToUtf16Replacing(fetch.savePath));
     // The client only calls back when userData is set.
     request->SetCallback(this, &OnFetchDone);
     // A refused request (the client is shutting down) is destroyed by the client, and

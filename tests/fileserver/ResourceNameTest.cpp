@@ -9,8 +9,6 @@ namespace {
 
 using launcher::IsConfinedResourceName;
 using launcher::IsInsideFolder;
-using launcher::Utf16ToUtf8;
-using launcher::Utf8ToUtf16;
 
 struct NameCase {
     std::string name;
@@ -60,15 +58,5 @@ INSTANTIATE_TEST_SUITE_P(
                     FolderCase{"/cachex/", "/cache/", false}, FolderCase{"/", "/cache/", false},
                     FolderCase{"cache/", "/cache/", false}, FolderCase{"/cache/", "", false},
                     FolderCase{"", "/cache/", false}));
-
-TEST(Utf8, RoundTripsAndRejectsMalformed) {
-    const std::string text = "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80";
-    const auto wide = Utf8ToUtf16(text);
-    ASSERT_TRUE(wide);
-    EXPECT_EQ(*wide, (std::u16string{u'a', 0x00E9, 0x4E2D, 0xD83D, 0xDE00}));
-    EXPECT_EQ(Utf16ToUtf8(*wide), text);
-    for (const char* bad : {"\x80", "\xE4\xB8", "\xF5\x80\x80\x80", "\xE0\x80\x80"})
-        EXPECT_FALSE(Utf8ToUtf16(bad)) << bad;
-}
 
 }  // namespace

@@ -22,7 +22,7 @@ namespace launcher::test {
 LogCapture::LogCapture() {
     orblib::SetLogSink([this](int level, const char16_t* text, int length) {
         std::lock_guard lock(mutex_);
-        lines_.push_back(orblib::string::Utf16ToUtf8(
+        lines_.push_back(orblib::string::Utf16ToUtf8Replacing(
             std::u16string_view(text, static_cast<std::size_t>(length))));
         return 0;
     });

@@ -166,9 +166,10 @@ std::string BuildDictionary(const std::vector<Resource>& resources) {
         }
         auto bytes = LoadFile(resource.path.string());
         if (!bytes) throw DictError("cannot read " + resource.path.string());
-        launcher::AppendHashDictionaryRecord(
-            dictionary, resource.name,
-            static_cast<std::int32_t>(CheckValueOf(resource.name, *bytes)));
+        if (!launcher::AppendHashDictionaryRecord(
+                dictionary, resource.name,
+                static_cast<std::int32_t>(CheckValueOf(resource.name, *bytes))))
+            throw DictError("cannot record " + resource.name);
     }
     return dictionary;
 }
@@ -204,7 +205,7 @@ int RunDict(const DictOptions& options) {
     if (!fs::is_directory(outDir, error))
         return Failure("cannot create the folder " + outDir.string());
 
-    SetCachedSuffixes(orblib::string::Utf8ToUtf16(options.suffixes));
+    SetCachedSuffixes(orblib::string::Utf8ToUtf16Replacing(options.suffixes));
     const std::vector<fs::path> outputs = {fs::weakly_canonical(outDir / options.dictName, error),
                                            fs::weakly_canonical(outDir / options.zipName, error),
                                            fs::weakly_canonical(outDir / options.keyName, error)};

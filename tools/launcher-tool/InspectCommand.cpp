@@ -14,6 +14,7 @@
 #include "configuration/LauncherConfig.h"
 #include "configuration/MessageBox.h"
 #include "configuration/TextConvert.h"
+#include "orblib/string/TextConversion.h"
 
 namespace {
 
@@ -153,7 +154,7 @@ int RunInspectCommand(const ToolArgs& args) {
 
     // Start-up's message boxes become lines on stderr: exactly the text a user would see.
     launcher::SetMessageBoxHandler([](const launcher::MessageBoxRequest& request) {
-        std::fprintf(stderr, "%s\n", launcher::ToUtf8(request.text).c_str());
+        std::fprintf(stderr, "%s\n", orblib::string::Utf16ToUtf8Replacing(request.text).c_str());
         return static_cast<int>(launcher::kIdOk);
     });
 

@@ -108,7 +108,7 @@ int RunServeCommand(const ToolArgs& args) {
         std::fprintf(stderr, "launcher-tool serve: the HTTP client could not start\n");
         return 1;
     }
-    SetCachedSuffixes(orblib::string::Utf8ToUtf16(options->suffixes));
+    SetCachedSuffixes(orblib::string::Utf8ToUtf16Replacing(options->suffixes));
     FileServer::SetResourceFetcher(&launcher::HttpResourceFetcher::Shared());
     const int port = FileServer::Start(options->port);
     if (port < 0) {

@@ -90,7 +90,7 @@ int CCustomSocket::SetBlocking(bool b) {
 
 int CCustomSocket::Bind(const char16_t* host, int port) {
     if (port < 0 || port > 65535) return EINVAL;
-    const std::string name = host ? string::Utf16ToUtf8(host) : std::string();
+    const std::string name = host ? string::Utf16ToUtf8Replacing(host) : std::string();
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;

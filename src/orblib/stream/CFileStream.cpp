@@ -34,7 +34,7 @@ CFileStream::CFileStream(const char16_t* path, uint32_t mode) {
     path_ = new char16_t[units];
     std::memcpy(path_, path, units * sizeof(char16_t));
 
-    const std::string narrow = string::Utf16ToUtf8(path);
+    const std::string narrow = string::Utf16ToUtf8Replacing(path);
     do handle_ = ::open(narrow.c_str(), OpenFlags(mode) | O_CLOEXEC, 0666);
     while (handle_ < 0 && errno == EINTR);
     if (handle_ < 0) {

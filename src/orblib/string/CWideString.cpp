@@ -12,7 +12,7 @@ CAnsiString CWideString::ToAnsi() const {
     if (!text_ || !*text_) return result;
     // Sized by the converted text rather than two bytes per character: UTF-8 needs
     // three bytes for most CJK characters.
-    const std::string narrow = Utf16ToUtf8(text_);
+    const std::string narrow = Utf16ToUtf8Replacing(text_);
     auto* block = static_cast<char*>(result.Realloc(nullptr, narrow.size() + 1));
     std::memcpy(block, narrow.c_str(), narrow.size() + 1);
     result.Adopt(block);

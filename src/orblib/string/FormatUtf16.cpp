@@ -241,7 +241,7 @@ size_t FormatUtf16V(char16_t* outBuffer, size_t capacity, const char16_t* format
                         if (spec.precision >= 0 &&
                             static_cast<size_t>(spec.precision) < view.size())
                             view = view.substr(0, static_cast<size_t>(spec.precision));
-                        PutPadded(out, spec, Utf8ToUtf16(view));
+                        PutPadded(out, spec, Utf8ToUtf16Replacing(view));
                     }
                 } else {
                     const char16_t* text = va_arg(args, const char16_t*);

@@ -38,7 +38,7 @@ void AppendUtf16(std::u16string& out, char32_t c) {
 
 }  // namespace
 
-std::string Utf16ToUtf8(std::u16string_view text) {
+std::string Utf16ToUtf8Replacing(std::u16string_view text) {
     std::string out;
     out.reserve(text.size() * 3);
     for (size_t i = 0; i < text.size(); ++i) {
@@ -58,8 +58,11 @@ std::string Utf16ToUtf8(std::u16string_view text) {
     return out;
 }
 
-std::u16string Utf8ToUtf16(std::string_view text) {
-    std::u16string out;
+namespace {
+
+// Decodes text into out; an invalid sequence becomes U+FFFD, or ends the decode with
+// false when strict.
+bool DecodeUtf8(std::string_view text, std::u16string& out, bool strict) {
     out.reserve(text.size());
     size_t i = 0;
     while (i < text.size()) {
@@ -76,6 +79,7 @@ std::u16string Utf8ToUtf16(std::string_view text) {
         } else if ((b & 0xF8) == 0xF0) {
             c = b & 0x07, extra = 3, minimum = 0x10000;
         } else {
+            if (strict) return false;
             AppendUtf16(out, kReplacement);
             ++i;
             continue;
@@ -87,6 +91,7 @@ std::u16string Utf8ToUtf16(std::string_view text) {
         }
         if (j <= static_cast<size_t>(extra) || c < minimum || c > 0x10FFFF ||
             (c >= 0xD800 && c <= 0xDFFF)) {
+            if (strict) return false;
             AppendUtf16(out, kReplacement);
             i += j;
             continue;
@@ -94,6 +99,20 @@ std::u16string Utf8ToUtf16(std::string_view text) {
         AppendUtf16(out, c);
         i += j;
     }
+    return true;
+}
+
+}  // namespace
+
+std::u16string Utf8ToUtf16Replacing(std::string_view text) {
+    std::u16string out;
+    DecodeUtf8(text, out, false);
+    return out;
+}
+
+std::optional<std::u16string> Utf8ToUtf16Strict(std::string_view text) {
+    std::u16string out;
+    if (!DecodeUtf8(text, out, true)) return std::nullopt;
     return out;
 }
 
