@@ -104,9 +104,9 @@ void CSessionServer::OnRemoteFileDone(const RemoteFileRequest& request,
                                       const launcher::FetchedResource& result) {
     CSessionClient* session = FindConnectedSession(request.sessionId);
     if (!session) return;
-    session->SendRemoteFile(!result.succeeded, orblib::string::Utf8ToUtf16Replacing(request.cachePath),
-                            request.address, result.body, result.length, request.echoText,
-                            request.echo1, request.echo2, request.echo3);
+    session->SendRemoteFile(
+        !result.succeeded, orblib::string::Utf8ToUtf16Replacing(request.cachePath), request.address,
+        result.body, result.length, request.echoText, request.echo1, request.echo2, request.echo3);
     session->OnFetchDone();
 }
 
