@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include "app/AppGame.h"
 #include "app/AppLoading.h"
 #include "app/LauncherApp.h"
 #include "configuration/TextConvert.h"
@@ -54,6 +55,7 @@ AppWindowFactories DefaultWindowFactories() {
     factories.updateChecker = MakeUpdateChecker;
     factories.loadingDialog = MakeLoadingWindow;
     factories.startMovieAhead = StartMovieRuntimeAhead;
+    factories.gameWindow = MakeGameWindow;
     return factories;
 }
 

@@ -27,6 +27,10 @@ constexpr int kWatchdogMs = 90000;
 // Other windows (loading) get this long to move on by themselves before they are
 // closed, so an unattended run always ends.
 constexpr int kAdvanceMs = 8000;
+// The game window's movie starts a few seconds after the window shows: its picture
+// waits for the movie, and the window stays open a little longer.
+constexpr int kGameSettleMs = 8000;
+constexpr int kGameAdvanceMs = 14000;
 
 void Say(const QString& line) {
     std::fprintf(stderr, "launcher: %s\n", line.toUtf8().constData());
@@ -144,11 +148,12 @@ bool AutomationDriver::eventFilter(QObject* watched, QEvent* event) {
     QPointer<QWidget> guard(widget);
     const QString name =
         widget->objectName().isEmpty() ? widget->metaObject()->className() : widget->objectName();
-    QTimer::singleShot(kSettleMs, this, [this, guard, name] {
+    const bool game = widget->inherits("launcher::CGameDialog");
+    QTimer::singleShot(game ? kGameSettleMs : kSettleMs, this, [this, guard, name] {
         if (guard && guard->isVisible()) SaveShot(guard->grab().toImage(), name);
     });
     if (automate) {
-        QTimer::singleShot(kAdvanceMs, this, [guard, name] {
+        QTimer::singleShot(game ? kGameAdvanceMs : kAdvanceMs, this, [guard, name] {
             auto* dialog = qobject_cast<QDialog*>(guard.data());
             if (!dialog || !dialog->isVisible()) return;
             Say("automation: closing " + name + " after its picture");

@@ -31,18 +31,6 @@ constexpr const char* kBackupName = "Launcher_back_up";
 
 std::u16string Wide(const char* utf8) { return QString::fromUtf8(utf8).toStdU16String(); }
 
-// This build has no game window yet: loading is complete and the run ends at the
-// point where the game would appear. The movie variables may carry a session, so
-// only the content address is logged.
-int ReportGameWindowWouldOpen(const std::string& cdnAddress, const std::string& caption) {
-    orblib::Log(orblib::kLogInfo,
-                u"enterGame: loading done, the game window would open now (content %hs)",
-                cdnAddress.c_str());
-    ShowMessageBox(u"The game is loaded: the game window would open now.",
-                   QString::fromStdString(caption).toStdU16String());
-    return 0;
-}
-
 }  // namespace
 
 LauncherApp::Environment LauncherApp::CurrentEnvironment(int argc, char** argv) {
@@ -190,8 +178,6 @@ int LauncherApp::RunLoadingThenGame() {
     if (factories.startMovieAhead) factories.startMovieAhead();
     const int result = loadingDialog->RunModal();
     if (!enterGame) return result;
-    if (!gameWindow && !factories.gameWindow)
-        return ReportGameWindowWouldOpen(cdnAddress, ExecutableBaseName());
     return RunGameWindow();
 }
 

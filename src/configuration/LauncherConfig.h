@@ -86,6 +86,7 @@ public:
     char clearFlashMsg[128] = "";
     char versionUrl[128] = "";
     char exeUrl[128] = "";
+    char ipEchoUrl[256] = "";  // page that reports the public address between "[" and "]"
     int32_t port = 80;
     char server[64] = "";
     char version[64] = "";

@@ -130,6 +130,7 @@ bool LauncherConfig::LoadConfig() {
     CopyText(closeMsg, GetString(kGlobal, "closeMsg", ""));
     CopyText(versionUrl, GetString(kGlobal, "versionUrl", ""));
     CopyText(exeUrl, GetString(kGlobal, "exeUrl", ""));
+    CopyText(ipEchoUrl, GetString(kGlobal, "ipEchoUrl", ""));
     CopyText(server, GetString(kGlobal, "server", ""));
     CopyText(version, GetString(kGlobal, "version", ""));
     CopyText(spid, GetString(kGlobal, "spid", "kdvn_rox"));

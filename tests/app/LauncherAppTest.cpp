@@ -328,7 +328,7 @@ TEST_F(AppFixture, LoadingChainAnswersRequestsOverRealHttpThenEntersGame) {
     serverThread.join();
 }
 
-TEST_F(AppFixture, LoadingDoneWithoutGameWindowSaysTheGameWouldOpen) {
+TEST_F(AppFixture, LoadingDoneWithoutGameWindowReportsTheMissingWindow) {
     auto app = MakeApp(GoodSkin());
     app->SetWindowFactories({.loadingDialog = [](LauncherApp& owner) {
         return std::make_unique<FakeLoading>([&owner](FakeLoading&) {
@@ -338,7 +338,7 @@ TEST_F(AppFixture, LoadingDoneWithoutGameWindowSaysTheGameWouldOpen) {
     }});
     EXPECT_EQ(app->RunLoadingThenGame(), 0);
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, "The game is loaded: the game window would open now.");
+    EXPECT_EQ(boxes.shown[0].text, "The game window is not available in this build.");
     EXPECT_EQ(app->GameWindow(), nullptr);
 }
 

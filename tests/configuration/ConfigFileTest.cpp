@@ -50,6 +50,11 @@ const ConfigCase kCases[] = {
          EXPECT_EQ(c.loginTextX, -5);
          EXPECT_EQ(c.loginTextY, 7);
      }},
+    {"EchoPageAddressIsRead", Ini("ipEchoUrl=http://echo.example/ip?fmt=text"), true, nullptr,
+     nullptr,
+     [](const LauncherConfig& c) { EXPECT_STREQ(c.ipEchoUrl, "http://echo.example/ip?fmt=text"); }},
+    {"EchoPageAddressDefaultsToEmpty", Ini(""), true, nullptr, nullptr,
+     [](const LauncherConfig& c) { EXPECT_STREQ(c.ipEchoUrl, ""); }},
     {"EmptyValueIsEmptyNotDefault", Ini("port=\nspid="), true, nullptr, nullptr,
      [](const LauncherConfig& c) {
          EXPECT_EQ(c.port, 0);

@@ -102,6 +102,7 @@ QJsonObject Model(const LauncherConfig& c) {
     TEXT_FIELD(o, c, clearFlashMsg);
     TEXT_FIELD(o, c, versionUrl);
     TEXT_FIELD(o, c, exeUrl);
+    TEXT_FIELD(o, c, ipEchoUrl);
     NUMBER_FIELD(o, c, port);
     TEXT_FIELD(o, c, server);
     TEXT_FIELD(o, c, version);
