@@ -1,5 +1,6 @@
 #include "game/CGameDialog.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QChildEvent>
 #include <QFontDatabase>
@@ -56,9 +57,10 @@ bool ReadAutoBoot(const std::filesystem::path& settingsFile) {
 CGameDialog::CGameDialog(IGameWindowApp& application, QWidget* parent)
     : QDialog(parent), app(application) {
     appIcon = QApplication::windowIcon();
-    // A top-level window of its own: frameless, with a taskbar entry and a minimise
-    // box so the desktop offers to minimise it.
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint);
+    // A top-level window of its own: frameless, with a taskbar entry. The minimise and
+    // maximise functions let window managers minimise it and grant it full screen
+    // (some refuse full screen to windows that may not be maximised).
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinMaxButtonsHint);
     setObjectName(QStringLiteral("CGameDialog"));
     setMouseTracking(true);
     flashTimer.setInterval(kTaskbarFlashMs);
@@ -291,7 +293,10 @@ void CGameDialog::EnterFullScreen() {
         flashCtrl->Window()->setGeometry(QRect(QPoint(0, 0), fullScreenRect.size()));
 
     isFullScreen = true;
-    // The window manager is asked for full screen, so panels and docks go too.
+    // The window takes the full screen rectangle itself and asks the window manager for
+    // full screen, so panels and docks go too. (Asking alone can leave the toolkit's idea
+    // of the size behind the window's real one.)
+    setGeometry(fullScreenRect);
     showFullScreen();
 }
 
@@ -372,6 +377,13 @@ void CGameDialog::keyPressEvent(QKeyEvent* event) {
 }
 
 void CGameDialog::changeEvent(QEvent* event) {
+    // A window activated from the taskbar is no longer minimised, even when the
+    // toolkit missed the desktop's word of it: its state is brought in line, which
+    // reports the restore below.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() &&
+        (windowState() & Qt::WindowMinimized)) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    }
     if (event->type() == QEvent::WindowStateChange) {
         const auto* change = static_cast<QWindowStateChangeEvent*>(event);
         if ((change->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized)) {
@@ -401,7 +413,7 @@ bool CGameDialog::eventFilter(QObject* watched, QEvent* event) {
     return FilterInput(watched, event);
 }
 
-bool CGameDialog::FilterInput(QObject*, QEvent* event) {
+bool CGameDialog::FilterInput(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::KeyPress: {
             const int key = static_cast<QKeyEvent*>(event)->key();
@@ -428,8 +440,9 @@ bool CGameDialog::FilterInput(QObject*, QEvent* event) {
                     CallMovie(command, game::FormatCallValues("%d,%d", screen.x(), screen.y()));
                 return true;
             }
+            // Caption buttons take a quick second click as a click of their own.
             if (event->type() == QEvent::MouseButtonDblClick && mouse->button() == Qt::LeftButton &&
-                !isFullScreen &&
+                !isFullScreen && !qobject_cast<QAbstractButton*>(watched) &&
                 game::InCaptionBand(screen.y(), geometry().top(),
                                     pieceSizes[game::kTopEdge].height())) {
                 if (isMaximized)
