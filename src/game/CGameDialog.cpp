@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QChildEvent>
+#include <QCursor>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,6 +27,8 @@
 #include "orblib/Clock.h"
 #include "orblib/Log.h"
 #include "platform/DesktopServices.h"
+#include "platform/GlobalHotKey.h"
+#include "platform/TrayIcon.h"
 #include "ui/controls/SkinButton.h"
 
 #include <algorithm>
@@ -62,6 +65,9 @@ CGameDialog::CGameDialog(IGameWindowApp& application, QWidget* parent)
     // (some refuse full screen to windows that may not be maximised).
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinMaxButtonsHint);
     setObjectName(QStringLiteral("CGameDialog"));
+    // Run modally, but without blocking the process's other windows: the tray icon
+    // must still take clicks while the game shows.
+    setWindowModality(Qt::WindowModal);
     setMouseTracking(true);
     flashTimer.setInterval(kTaskbarFlashMs);
     connect(&flashTimer, &QTimer::timeout, this, &CGameDialog::FlashTaskbar);
@@ -178,7 +184,21 @@ bool CGameDialog::OnInitDialog() {
     return true;
 }
 
-void CGameDialog::RegisterBossKey() {}
+void CGameDialog::RegisterBossKey() {
+    // Silently absent without an X server or when another program holds the key; the
+    // hide-to-tray button still works then.
+    bossKey = new CGlobalHotKey(kKeySymHome, this);
+    connect(bossKey, &CGlobalHotKey::Pressed, this, &CGameDialog::OnBossKey);
+}
+
+void CGameDialog::OnBossKey() {
+    if (hiddenToTray) {
+        hiddenToTray = false;
+        show();
+    } else {
+        HideToTray();
+    }
+}
 
 bool CGameDialog::CreateCaptionButtons(const QImage& sheet) {
     const LauncherConfig& config = app.Configuration();
@@ -602,8 +622,47 @@ void CGameDialog::OnCommand(int id) {
 }
 
 void CGameDialog::HideToTray() {
+    CTrayIcon& tray = CTrayIcon::Instance();
+    tray.SetTip(FromUtf8(app.Configuration().notityTitle));
+    QIcon icon = appIcon;
+    if (icon.isNull() && logo && !logo->pixmap().isNull()) icon = QIcon(logo->pixmap());
+    if (icon.isNull()) {
+        QPixmap plain(16, 16);
+        plain.fill(Qt::darkGray);
+        icon = QIcon(plain);
+    }
+    tray.SetIcon(icon);
+    if (!trayConnected) {
+        // The icon is shared with the launcher window; this window listens while it
+        // lives (the connections go with it).
+        trayConnected = true;
+        connect(&tray, &CTrayIcon::LeftClicked, this, &CGameDialog::OnTrayToggle);
+        connect(&tray, &CTrayIcon::DoubleClicked, this, &CGameDialog::OnTrayToggle);
+        // Queued: the menu removes the icon when it closes, which must not happen while
+        // the icon is still delivering the click.
+        connect(&tray, &CTrayIcon::RightClicked, this, &CGameDialog::OnTrayMenu,
+                Qt::QueuedConnection);
+    }
+    tray.Add();
     hide();
     hiddenToTray = true;
+}
+
+void CGameDialog::OnTrayToggle() {
+    hiddenToTray = !hiddenToTray;
+    setVisible(!hiddenToTray);
+}
+
+void CGameDialog::OnTrayMenu() {
+    QMenu menu;
+    menu.setObjectName(QStringLiteral("trayMenu"));
+    QAction* close = menu.addAction(FromUtf8(app.Configuration().notifyCloseTitle));
+    trayMenu = &menu;
+    QAction* chosen = menu.exec(QCursor::pos());
+    trayMenu = nullptr;
+    // Whatever was chosen, the icon goes once its menu has closed.
+    CTrayIcon::Instance().Remove();
+    if (chosen == close) OnCommand(game::kCommandCancel);
 }
 
 void CGameDialog::ShowSettingsMenu() {

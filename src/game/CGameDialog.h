@@ -16,9 +16,9 @@
 #include <QFont>
 #include <QIcon>
 #include <QImage>
+#include <QMenu>
 #include <QPointer>
 #include <QRect>
-#include <QMenu>
 #include <QTimer>
 
 #include "game/GameGeometry.h"
@@ -30,6 +30,7 @@ class QLabel;
 
 namespace launcher {
 
+class CGlobalHotKey;
 class IGameWindowApp;
 
 namespace game {
@@ -95,6 +96,10 @@ public:
     bool HiddenToTray() const { return hiddenToTray; }
     // The settings menu while it is open.
     QMenu* SettingsMenu() const { return settingsMenu; }
+    // The tray icon's menu while it is open.
+    QMenu* TrayMenu() const { return trayMenu; }
+    // The boss key (registered or silently not).
+    CGlobalHotKey* BossKey() const { return bossKey; }
 
 public slots:
     void reject() override;
@@ -119,6 +124,9 @@ private:
     std::u16string ConfirmCaption() const;
     void OnCancel();
     void RegisterBossKey();
+    void OnBossKey();
+    void OnTrayToggle();
+    void OnTrayMenu();
     void HideToTray();
     void ShowSettingsMenu();
     void CloseNow();
@@ -162,6 +170,9 @@ private:
     int identityRequests = 0;
     std::function<std::uint32_t()> tickSource;
     QPointer<QMenu> settingsMenu;
+    QPointer<QMenu> trayMenu;
+    CGlobalHotKey* bossKey = nullptr;
+    bool trayConnected = false;
 };
 
 }  // namespace launcher

@@ -44,6 +44,7 @@ std::string ConfigText(const GameSkinOptions& o) {
         kFrameKey +
         "\nswf=GameFrame.dat\n"
         "closeMsg=Leave the game?\n"
+        "notityTitle=Game tray\nnotifyCloseTitle=Quit the game\n"
         "initname=" +
         o.initname + "\nclearFlashTitle=Cache\nclearFlashMsg=Clear the cache?\n" +
         "from=" + o.from + "\nipEchoUrl=" + o.ipEchoUrl +

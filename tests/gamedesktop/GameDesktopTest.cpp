@@ -7,19 +7,22 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QMenu>
+#include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 
 #include "GameWindowFixture.h"
 #include "LauncherTestSupport.h"
-#include "VirtualDesktop.h"
+#include "desktop/TestXSession.h"
 #include "game/CShockwaveFlash.h"
+#include "platform/GlobalHotKey.h"
+#include "platform/TrayIcon.h"
 #include "ui/controls/SkinButton.h"
 
 namespace {
 
-using desktoptest::VirtualDesktop;
 using launcher::CGameDialog;
 using namespace gametest;
 
@@ -32,9 +35,15 @@ CSkinButton* ButtonOfType(const CGameDialog& dialog, int type) {
 }
 
 void Xdotool(const QStringList& arguments) {
-    bool ok = false;
-    VirtualDesktop::Run("xdotool", arguments, &ok);
-    EXPECT_TRUE(ok) << arguments.join(' ').toStdString();
+    EXPECT_TRUE(desktoptest::Xdotool(arguments)) << arguments.join(' ').toStdString();
+}
+
+// The atoms of the window's _NET_WM_STATE, as the desktop sees them.
+QString WindowState(WId window) {
+    QProcess xprop;
+    xprop.start("xprop", {"-id", QString::number(window), "_NET_WM_STATE"});
+    if (!xprop.waitForFinished(10000)) return {};
+    return QString::fromLocal8Bit(xprop.readAllStandardOutput());
 }
 
 // Moves the pointer there and waits until it is there (a move to where the pointer
@@ -52,8 +61,6 @@ void ClickAt(QPoint screen) {
 class GameDesktop : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!desktoptest::UnavailableReason().isEmpty())
-            GTEST_SKIP() << desktoptest::UnavailableReason().toStdString();
         ASSERT_TRUE(fixture.Build({}));
         dialog = fixture.MakeDialog();
     }
@@ -90,20 +97,14 @@ TEST_F(GameDesktop, FullScreenCoversTheWholeScreen) {
             << dialog->geometry().width() << "x" << dialog->geometry().height();
         // The window manager knows the window as full screen, so it stays above panels.
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                return VirtualDesktop::WindowState(dialog->winId())
-                    .contains("_NET_WM_STATE_FULLSCREEN");
-            },
+            [&] { return WindowState(dialog->winId()).contains("_NET_WM_STATE_FULLSCREEN"); },
             kDesktopTimeoutMs));
         EXPECT_EQ(dialog->FlashControl()->Window()->geometry(), QRect(QPoint(0, 0), screen.size()));
 
         dialog->LeaveFullScreen();
         EXPECT_TRUE(WaitForGeometry(normal));
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                return !VirtualDesktop::WindowState(dialog->winId())
-                            .contains("_NET_WM_STATE_FULLSCREEN");
-            },
+            [&] { return !WindowState(dialog->winId()).contains("_NET_WM_STATE_FULLSCREEN"); },
             kDesktopTimeoutMs));
         dialog->done(QDialog::Accepted);
     });
@@ -141,17 +142,14 @@ TEST_F(GameDesktop, MinimiseButtonIconifiesAndRestoreStopsTheFlash) {
         // The skin's minimise record has no picture; its command is the button's.
         dialog->OnCommand(187);
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                return VirtualDesktop::WindowState(dialog->winId())
-                    .contains("_NET_WM_STATE_HIDDEN");
-            },
+            [&] { return WindowState(dialog->winId()).contains("_NET_WM_STATE_HIDDEN"); },
             kDesktopTimeoutMs));
         dialog->OnJsCallClient({"9"});
         EXPECT_TRUE(dialog->TaskbarFlashing());
         // Restored as the taskbar restores it: the window asks the desktop to show it.
         dialog->showNormal();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->TaskbarFlashing(); }, kDesktopTimeoutMs))
-            << VirtualDesktop::WindowState(dialog->winId()).toStdString() << " qt state "
+            << WindowState(dialog->winId()).toStdString() << " qt state "
             << int(dialog->windowState());
         EXPECT_FALSE(dialog->MinimizedByButton());
         dialog->done(QDialog::Accepted);
@@ -172,6 +170,73 @@ TEST_F(GameDesktop, CloseButtonClickedAsksFirst) {
     EXPECT_EQ(result, QDialog::Accepted);
     ASSERT_EQ(boxes.shown.size(), 2u);
     EXPECT_EQ(boxes.shown[1].text, "Leave the game?");
+}
+
+}  // namespace
+
+namespace {
+
+QPoint DockedIconCentre() {
+    QRect rect;
+    if (!QTest::qWaitFor([&] { return !(rect = desktoptest::DockedTrayIconRect()).isEmpty(); },
+                         kDesktopTimeoutMs))
+        return {};
+    return rect.center();
+}
+
+TEST_F(GameDesktop, BossKeyHidesAndShowsAndTheTrayIconStays) {
+    RunModal([&] {
+        ASSERT_NE(dialog->BossKey(), nullptr);
+        ASSERT_TRUE(dialog->BossKey()->IsRegistered());
+        ASSERT_TRUE(desktoptest::PressKey("Home"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, kDesktopTimeoutMs));
+        EXPECT_TRUE(dialog->HiddenToTray());
+        EXPECT_TRUE(launcher::CTrayIcon::Instance().IsAdded());
+        EXPECT_EQ(launcher::CTrayIcon::Instance().Tip(), "Game tray");
+
+        ASSERT_TRUE(desktoptest::PressKey("Home"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, kDesktopTimeoutMs));
+        EXPECT_FALSE(dialog->HiddenToTray());
+        EXPECT_TRUE(launcher::CTrayIcon::Instance().IsAdded());
+        launcher::CTrayIcon::Instance().Remove();
+        dialog->done(QDialog::Accepted);
+    });
+}
+
+TEST_F(GameDesktop, TrayClickShowsAndDismissedMenuRemovesTheIcon) {
+    RunModal([&] {
+        // The normal size keeps the notification area (top right) uncovered.
+        dialog->Restore();
+        // Hidden by the caption button of type 8's command.
+        dialog->OnCommand(188);
+        ASSERT_FALSE(dialog->isVisible());
+        const QPoint icon = DockedIconCentre();
+        ASSERT_FALSE(icon.isNull());
+        ASSERT_TRUE(desktoptest::ClickAt(icon, 1));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, kDesktopTimeoutMs));
+        EXPECT_FALSE(dialog->HiddenToTray());
+
+        // Right click: the one-item menu; dismissed, the icon goes and the window stays.
+        // The menu runs its own loop: a timer looks for it and dismisses it.
+        QStringList items;
+        QTimer watcher;
+        watcher.setInterval(20);
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            QMenu* menu = dialog->TrayMenu();
+            if (!menu || !menu->isVisible()) return;
+            watcher.stop();
+            for (QAction* action : menu->actions()) items << action->text();
+            EXPECT_TRUE(desktoptest::PressKey("Escape"));
+        });
+        watcher.start();
+        ASSERT_TRUE(desktoptest::ClickAt(icon, 3));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !launcher::CTrayIcon::Instance().IsAdded(); },
+                                    kDesktopTimeoutMs));
+        EXPECT_EQ(items, QStringList{"Quit the game"});
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(boxes.shown.empty());
+        dialog->done(QDialog::Accepted);
+    });
 }
 
 }  // namespace
