@@ -3,7 +3,8 @@
 # starts the demo web server on loopback and runs the packaged launcher.
 # Without a display it runs under a virtual one, unattended: it saves a picture of each
 # window into $LAUNCHER_SCREENSHOT_DIR (default build/demo/screenshots), presses the
-# page's "start game" link and reports the game address the launcher handed on.
+# page's "start game" link, goes through loading to the game window and reports how far
+# the run got.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -67,10 +68,17 @@ else
   echo "FAILED: the launcher never reached RunLoadingThenGame (exit status $status)" >&2
   exit 1
 fi
-if grep -q "the game window would open now" "$LAUNCHER_LOG"; then
-  echo "OK: loading finished (game parameters, hash key, dictionary and game frame in the cache); the game window would open now"
+if grep -q "loading: files ready, entering the game" "$LAUNCHER_LOG"; then
+  echo "OK: loading finished (game parameters, hash key, dictionary and game frame in the cache)"
 else
   echo "FAILED: loading did not finish; see the loading lines in the log above (exit status $status)" >&2
+  exit 1
+fi
+if grep -q "screenshot saved: .*CGameDialog" "$LAUNCHER_LOG" &&
+  grep -q "movie started on the SWF engine" "$LAUNCHER_LOG"; then
+  echo "OK: the game window opened and played the game frame: $(grep -o '[^ ]*CGameDialog.png' "$LAUNCHER_LOG" | head -1)"
+else
+  echo "FAILED: the game window was not pictured playing its movie (exit status $status)" >&2
   exit 1
 fi
 exit "$status"
