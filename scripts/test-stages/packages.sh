@@ -67,7 +67,7 @@ env -u LAUNCHER_RUFFLE_DIR HOME="$work/home" XDG_CACHE_HOME="$work/home/.cache" 
   timeout 180 xvfb-run -a -s "-screen 0 1280x800x24" "$work/game-root/opt/demo-game/demo-game" \
   >"$work/launcher.out" 2>&1 || status=$?
 grep -q "RunLoadingThenGame: game address" "$log" || { cat "$work/launcher.out" "$log"; fail "the launcher page never started the game (exit $status)"; }
-grep -q "the game window would open now\|enterGame" "$log" || { cat "$log"; fail "loading did not finish (exit $status)"; }
+grep -q "loading: files ready, entering the game" "$log" || { cat "$log"; fail "loading did not finish (exit $status)"; }
 grep -q "SWF engine 0\.[0-9.]* built into the executable" "$log" ||
   { cat "$log"; fail "the SWF engine did not come from inside the executable"; }
 echo "packages: OK (kit $(basename "$kit"), game demo-game_1.0.deb; $(grep -o 'SWF engine [^,]*' "$log" | head -1))"
