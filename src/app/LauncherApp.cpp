@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
 #include <QString>
 
 #include "cacheformat/CheckValue.h"
@@ -20,6 +21,8 @@
 #include "platform/ProcessStart.h"
 #include "platform/movie/MovieRuntimeAhead.h"
 #include "resourcefetch/HttpResourceFetcher.h"
+#include "system/BrowserEmulation.h"
+#include "system/DesktopShortcut.h"
 #include "ui/launcher/LauncherLayerDlg.h"
 #include "update/UpdateScript.h"
 
@@ -54,6 +57,9 @@ LauncherApp::Environment LauncherApp::CurrentEnvironment(int argc, char** argv) 
     const char* cacheHome = std::getenv("XDG_CACHE_HOME");
     env.userCacheDirectory = UserCacheDirectory(cacheHome ? cacheHome : "", env.homeDirectory);
     for (int i = 1; i < argc; ++i) env.arguments.emplace_back(argv[i] ? argv[i] : "");
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    if (configHome && *configHome == '/') env.configHome = configHome;
+    env.browserVersion = qWebEngineChromiumVersion();
     return env;
 }
 
@@ -93,7 +99,7 @@ bool LauncherApp::InitInstance() {
         factories.startMovieAhead();
 
     SetCachedSuffixes(Wide(config.suffix));
-    RunSystemIntegration();
+    if (!RunSystemIntegration()) return false;
     PrepareCacheDir();
     {
         std::error_code ignored;
@@ -132,7 +138,28 @@ bool LauncherApp::InitInstance() {
     return false;
 }
 
-void LauncherApp::RunSystemIntegration() {}
+launcher::IntegrationPaths LauncherApp::SystemPaths() const {
+    launcher::IntegrationPaths paths;
+    paths.executable = environment.executablePath;
+    paths.desktop = environment.desktopDirectory;
+    paths.home = environment.homeDirectory;
+    paths.configHome = environment.configHome.empty() ? environment.homeDirectory / ".config"
+                                                      : environment.configHome;
+    return paths;
+}
+
+bool LauncherApp::RunSystemIntegration() {
+    const launcher::IntegrationPaths paths = SystemPaths();
+    if (config.BoRegedit && SetBrowserEmulation(paths.FileName(), environment.browserVersion,
+                                                paths) == EmulationResult::kEndProcess) {
+        // The message is shown; nothing else runs, and the program ends with -1.
+        exitCode = -1;
+        return false;
+    }
+    if (RunShortcutStep(paths, config.BoLihk, config.initname))
+        orblib::Log(orblib::kLogInfo, u"desktop shortcut created on %hs", paths.desktop.c_str());
+    return true;
+}
 
 void LauncherApp::PrepareCacheDir() {
     if (!httpStarted) {
@@ -250,7 +277,7 @@ int LauncherApp::ExitInstance() {
         httpStarted = false;
         if (updatePending && !RunUpdateScript())
             orblib::Log(orblib::kLogError, u"ExitInstance: the update script did not start");
-        return 0;
+        return exitCode;
     } catch (const std::exception& error) {
         // The exit code stays 0 whatever happens here; the log keeps the reason.
         orblib::Log(orblib::kLogError, u"ExitInstance: %hs", error.what());

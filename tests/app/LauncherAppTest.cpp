@@ -390,3 +390,90 @@ TEST_F(AppFixture, PendingUpdateStartsScriptAtExit) {
     app->ExitInstance();
     EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(marker); }, 20000));
 }
+
+// Start-up ties into the desktop before any window shows: emulation level first
+// (its store failure ends the program with -1 before anything else happens), then the
+// desktop shortcut.
+TEST_F(AppFixture, SystemIntegrationRunsBeforeAnyWindow) {
+    struct Case {
+        std::string name;
+        std::vector<std::string> settings;
+        std::optional<std::string> browserVersion;
+        bool onDesktop;
+        bool breakStore;
+        // expectations
+        bool windowRuns;
+        int exitCode;
+        std::optional<std::string> emulation;
+        bool shortcut;
+        QString message;
+    };
+    const Case cases[] = {
+        {"both on", {"BoRegedit=1", "BoLihk=1"}, "11.0", false, false, true, 0, "10001", true, ""},
+        {"both off", {}, "11.0", false, false, true, 0, std::nullopt, false, ""},
+        {"old engine", {"BoRegedit=1"}, "7.0", false, false, true, 0, std::nullopt, false, ""},
+        {"engine unknown",
+         {"BoRegedit=1"},
+         std::nullopt,
+         false,
+         false,
+         true,
+         0,
+         std::nullopt,
+         false,
+         "无法判断IE版本信息"},
+        {"store broken",
+         {"BoRegedit=1", "BoLihk=1"},
+         "11.0",
+         false,
+         true,
+         false,
+         -1,
+         std::nullopt,
+         false,
+         "Failed to open registry!"},
+        {"on the desktop", {"BoLihk=1"}, "11.0", true, false, true, 0, std::nullopt, false, ""},
+    };
+    for (const Case& c : cases) {
+        boxes.shown.clear();
+        const fs::path configHome = home / c.name;
+        const fs::path store = configHome / "Launcher";
+        if (c.breakStore) {
+            fs::create_directories(configHome);
+            Touch(store);
+        }
+        for (const auto& entry : fs::directory_iterator(desktop)) fs::remove_all(entry.path());
+        const fs::path exe = (c.onDesktop ? desktop : exeDir) / "Launcher";
+        auto settings = c.settings;
+        settings.push_back("firstUrl=http://g/x");
+        ASSERT_TRUE(WritePackagedExecutable(exe.string(), GoodSkin(settings)));
+        LauncherApp::Environment env{exe, desktop, home, {}};
+        env.configHome = configHome;
+        env.browserVersion = c.browserVersion;
+        LauncherApp app(env);
+        bool windowRan = false;
+        app.SetWindowFactories({.gameWindow = [&](LauncherApp&) {
+            return std::make_unique<FakeWindow>([&] {
+                windowRan = true;
+                // The shortcut is there before the window runs.
+                EXPECT_EQ(fs::exists(desktop / "Launcher.desktop"), c.shortcut) << c.name;
+                return 1;
+            });
+        }});
+        EXPECT_FALSE(app.InitInstance());
+        EXPECT_EQ(windowRan, c.windowRuns) << c.name;
+        EXPECT_EQ(app.ExitInstance(), c.exitCode) << c.name;
+        std::optional<std::string> emulation;
+        std::ifstream file(store / "store.ini");
+        for (std::string line; std::getline(file, line);)
+            if (line.rfind("Launcher", 0) == 0) emulation = line.substr(line.find('=') + 2);
+        EXPECT_EQ(emulation, c.emulation) << c.name;
+        EXPECT_EQ(fs::exists(desktop / "Launcher.desktop"), c.shortcut) << c.name;
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(boxes.shown.empty()) << c.name;
+        } else {
+            ASSERT_EQ(boxes.shown.size(), 1u) << c.name;
+            EXPECT_EQ(boxes.shown[0].text, c.message) << c.name;
+        }
+    }
+}
