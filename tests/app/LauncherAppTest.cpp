@@ -167,21 +167,22 @@ TEST_F(AppFixture, ExecutableOnDesktopKeepsCacheInHome) {
     app->ExitInstance();
 }
 
-TEST_F(AppFixture, ArgumentStartsLauncherInTray) {
+// With an argument the launcher would wait in the notification area; offscreen there
+// is none, so it shows rather than run unreachable (the tray run is tested on a real
+// desktop), and the modal run still ends with the window.
+TEST_F(AppFixture, ArgumentStartsLauncherShownWhereThereIsNoNotificationArea) {
     auto app = MakeApp(GoodSkin({"firstUrl=x", "notityTitle=waiting"}), {"/autorun"});
+    bool shown = false;
     app->SetLauncherCreatedHook([&](CLauncherLayerDlg& launcher) {
-        QTimer::singleShot(0, &launcher, [&launcher] {
-            CLauncherControlDlg* controls = launcher.LauncherControls();
-            EXPECT_FALSE(launcher.isVisible());
-            ASSERT_NE(controls->TrayIcon(), nullptr);
-            EXPECT_EQ(controls->TrayIcon()->Tip(), "waiting");
-            controls->OnTrayMessage(128, 514);
-            EXPECT_TRUE(launcher.isVisible());
-            controls->OnCancel();
+        QTimer::singleShot(0, &launcher, [&launcher, &shown] {
+            shown = launcher.isVisible();
+            EXPECT_EQ(launcher.LauncherControls()->TrayIcon(), nullptr);
+            launcher.LauncherControls()->OnCancel();
         });
     });
-    app->InitInstance();
-    EXPECT_FALSE(app->StartedWithArgument());  // cleared by the restore
+    EXPECT_FALSE(app->InitInstance());
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(app->StartedWithArgument());
     app->ExitInstance();
 }
 

@@ -250,6 +250,24 @@ QRect DockedTrayIconRect() {
     return {};
 }
 
+bool WindowHasState(unsigned long window, const char* state) {
+    XConnection x(qgetenv("DISPLAY").toStdString());
+    if (!x.Ok()) return false;
+    const xcb_atom_t wanted = x.Atom(state);
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(x.connection,
+                               xcb_get_property(x.connection, 0, static_cast<xcb_window_t>(window),
+                                                x.Atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64),
+                               nullptr),
+        &std::free);
+    if (!reply) return false;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    for (int i = 0; i < count; ++i)
+        if (atoms[i] == wanted) return true;
+    return false;
+}
+
 bool ClickAt(QPoint global, int button, int repeat) {
     return Xdotool({"mousemove", QString::number(global.x()), QString::number(global.y()), "click",
                     "--repeat", QString::number(repeat), QString::number(button)});
