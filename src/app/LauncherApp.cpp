@@ -15,6 +15,7 @@
 #include "fileserver/FileServer.h"
 #include "http/CCurlHttpClient.h"
 #include "orblib/Log.h"
+#include "orblib/LogAddress.h"
 #include "orblib/string/TextConversion.h"
 #include "platform/DesktopDirectory.h"
 #include "platform/ExecutablePath.h"
@@ -195,14 +196,15 @@ void LauncherApp::SetCdnAddress(const std::string& address) {
 
 int LauncherApp::ReportMissingWindow(const char* what) {
     orblib::Log(orblib::kLogError, u"%hs is not part of this build; game address %hs", what,
-                gameAddress.c_str());
+                orblib::AddressForLog(gameAddress).c_str());
     ShowMessageBox(QString("%1 is not available in this build.").arg(what).toStdU16String(),
                    QString::fromStdString(ExecutableBaseName()).toStdU16String());
     return 0;
 }
 
 int LauncherApp::RunLoadingThenGame() {
-    orblib::Log(orblib::kLogInfo, u"RunLoadingThenGame: game address %hs", gameAddress.c_str());
+    orblib::Log(orblib::kLogInfo, u"RunLoadingThenGame: game address %hs",
+                orblib::AddressForLog(gameAddress).c_str());
     if (!loadingDialog) {
         if (!factories.loadingDialog) return ReportMissingWindow("The loading dialog");
         loadingDialog = factories.loadingDialog(*this);

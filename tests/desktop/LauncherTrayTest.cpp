@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "desktop/TestXSession.h"
+#include "orblib/Log.h"
 #include "platform/TrayIcon.h"
 #include "ui/LauncherTestSupport.h"
 #include "ui/launcher/LauncherControlDlg.h"
@@ -129,13 +130,22 @@ TEST_F(HiddenLauncher, IconClickShowsTheWindowAndRemovesTheIcon) {
 TEST_F(HiddenLauncher, GameStartedByItsPageEndsTheRunAfterTheChain) {
     int runsDuringChain = -1;
     services->onRunLoadingThenGame = [&] { runsDuringChain = layer->isVisible() ? 1 : 0; };
+    std::u16string log;
+    orblib::SetLogSink([&](int, const char16_t* text, int length) {
+        log.append(text, static_cast<size_t>(length)).append(u"\n");
+        return 0;
+    });
     Run([&] {
         bool cancel = false;
-        Controls()->OnBeforeNavigate2("client://loadgame|http://game.test/enter?ticket=1", cancel);
+        Controls()->OnBeforeNavigate2("client://loadgame|http://game.test/enter?ticket=T1", cancel);
     });
+    orblib::SetLogSink({});
     EXPECT_EQ(services->loadingRuns, 1);
     EXPECT_EQ(runsDuringChain, 0);
-    EXPECT_EQ(services->gameAddress, "http://game.test/enter?ticket=1");
+    EXPECT_EQ(services->gameAddress, "http://game.test/enter?ticket=T1");
+    // The login ticket never reaches the log; the address does.
+    EXPECT_NE(log.find(u"http://game.test/enter"), std::u16string::npos);
+    EXPECT_EQ(log.find(u"T1"), std::u16string::npos);
 }
 
 }  // namespace
