@@ -478,3 +478,15 @@ TEST_F(AppFixture, SystemIntegrationRunsBeforeAnyWindow) {
         }
     }
 }
+
+// Read before the application exists, for the page engine's schemes: quietly, since
+// start-up reads the package again and reports its faults once.
+TEST_F(AppFixture, PackagedGameHeaderIsReadQuietly) {
+    const fs::path exe = exeDir / "Launcher";
+    ASSERT_TRUE(WritePackagedExecutable(exe.string(), GoodSkin({"gameheader=mygame://go|"})));
+    EXPECT_EQ(launcher::PackagedGameHeader(exe), "mygame://go|");
+    fs::copy_file("/bin/true", exe, fs::copy_options::overwrite_existing);
+    EXPECT_EQ(launcher::PackagedGameHeader(exe), "");
+    EXPECT_EQ(launcher::PackagedGameHeader(exeDir / "missing"), "");
+    EXPECT_TRUE(boxes.shown.empty());
+}
