@@ -26,6 +26,7 @@
 #include "system/DesktopShortcut.h"
 #include "ui/launcher/LauncherLayerDlg.h"
 #include "update/UpdateScript.h"
+#include "web/PageProfile.h"
 
 using namespace launcher;
 
@@ -60,6 +61,8 @@ LauncherApp::Environment LauncherApp::CurrentEnvironment(int argc, char** argv) 
     for (int i = 1; i < argc; ++i) env.arguments.emplace_back(argv[i] ? argv[i] : "");
     const char* configHome = std::getenv("XDG_CONFIG_HOME");
     if (configHome && *configHome == '/') env.configHome = configHome;
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome && *dataHome == '/') env.dataHome = dataHome;
     env.browserVersion = qWebEngineChromiumVersion();
     return env;
 }
@@ -100,6 +103,7 @@ bool LauncherApp::InitInstance() {
         factories.startMovieAhead();
 
     SetCachedSuffixes(Wide(config.suffix));
+    UsePersistentPageProfile(QString::fromStdString(PageDataFolder().string()));
     if (!RunSystemIntegration()) return false;
     PrepareCacheDir();
     {
@@ -137,6 +141,17 @@ bool LauncherApp::InitInstance() {
             break;
     }
     return false;
+}
+
+std::filesystem::path LauncherApp::PageDataFolder() const {
+    const std::filesystem::path dataHome = environment.dataHome.empty()
+                                               ? environment.homeDirectory / ".local" / "share"
+                                               : environment.dataHome;
+    // spid may hold separators ("cache/test"); it names one folder here.
+    std::string package = config.spid;
+    for (char& c : package)
+        if (c == '/') c = '_';
+    return dataHome / ExecutableBaseName() / "pages" / package;
 }
 
 launcher::IntegrationPaths LauncherApp::SystemPaths() const {

@@ -35,6 +35,8 @@ public:
         std::filesystem::path userCacheDirectory = {};
         // $XDG_CONFIG_HOME; empty means homeDirectory/.config.
         std::filesystem::path configHome = {};
+        // $XDG_DATA_HOME; empty means homeDirectory/.local/share.
+        std::filesystem::path dataHome = {};
         // The embedded browser engine's version; nullopt when it cannot be told.
         std::optional<std::string> browserVersion = std::nullopt;
     };
@@ -90,6 +92,9 @@ public:
     // Browser emulation level (BoRegedit), then the desktop shortcut (BoLihk). False
     // when the program must end (the store could not be written; exit code -1).
     bool RunSystemIntegration();
+    // Where the launcher's pages keep cookies and logins: one folder per package
+    // (spid) under the user's data folder.
+    std::filesystem::path PageDataFolder() const;
     // The paths the integration services work with.
     launcher::IntegrationPaths SystemPaths() const;
     // Starts the update script in the cache folder when an update is waiting.

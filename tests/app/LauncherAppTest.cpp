@@ -8,6 +8,7 @@
 
 #include <QTest>
 #include <QTimer>
+#include <QWebEngineProfile>
 
 #include "GuiTestUtil.h"
 #include "LauncherTestSupport.h"
@@ -20,6 +21,7 @@
 #include "platform/TrayIcon.h"
 #include "ui/launcher/LauncherControlDlg.h"
 #include "ui/launcher/LauncherLayerDlg.h"
+#include "web/PageProfile.h"
 
 namespace fs = std::filesystem;
 using namespace guitest;
@@ -489,4 +491,27 @@ TEST_F(AppFixture, PackagedGameHeaderIsReadQuietly) {
     EXPECT_EQ(launcher::PackagedGameHeader(exe), "");
     EXPECT_EQ(launcher::PackagedGameHeader(exeDir / "missing"), "");
     EXPECT_TRUE(boxes.shown.empty());
+}
+
+// The launcher's pages keep their data per package under the user's data folder.
+TEST_F(AppFixture, PagesGetAPersistentProfilePerPackage) {
+    const std::pair<const char*, fs::path> cases[] = {
+        {"spid=alpha", home / ".local/share/Launcher/pages/alpha"},
+        {"spid=beta", home / ".local/share/Launcher/pages/beta"},
+    };
+    for (const auto& [spid, folder] : cases) {
+        auto skin = GoodSkin();
+        skin["config/cg.txt"] = MakeConfigText({spid}, kOneButton);
+        auto app = MakeApp(skin);
+        app->SetLauncherCreatedHook([](CLauncherLayerDlg& launcher) {
+            QTimer::singleShot(0, &launcher,
+                               [&launcher] { launcher.LauncherControls()->OnCancel(); });
+        });
+        app->InitInstance();
+        EXPECT_EQ(app->PageDataFolder(), folder);
+        EXPECT_FALSE(launcher::PageProfile()->isOffTheRecord()) << spid;
+        EXPECT_EQ(launcher::PageProfile()->persistentStoragePath().toStdString(),
+                  (folder / "storage").string());
+        app->ExitInstance();
+    }
 }
