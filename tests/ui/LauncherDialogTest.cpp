@@ -94,6 +94,24 @@ TEST_F(LauncherFixture, ButtonLinksBecomePictureButtonsByLinkNumber) {
     EXPECT_TRUE(boxes.shown.empty());
 }
 
+// The control surface's key colour (pure green) is see-through and takes no clicks
+// inside the controls as well: here the left third of the web-link button.
+TEST_F(LauncherFixture, KeyColourInsideAControlLetsClicksThrough) {
+    auto skin = ButtonSkin();
+    QImage keyed = Solid(30, 20, kWebNormal);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 10; ++x) keyed.setPixel(x, y, CLauncherControlDlg::kColorKey);
+    skin["config/1_n.png"] = PngBytes(keyed);
+    Open(skin);
+    const QRect button = controls->Buttons()[0]->geometry();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controls->mask().contains(button.center()); }));
+    EXPECT_FALSE(controls->mask().contains(button.topLeft() + QPoint(4, 10)));
+    EXPECT_TRUE(controls->mask().contains(button.topLeft() + QPoint(20, 10)));
+    // The close button has no key colour: all of it takes clicks.
+    const QRect close = controls->Buttons()[2]->geometry();
+    EXPECT_TRUE(controls->mask().contains(close.topLeft() + QPoint(1, 1)));
+}
+
 TEST_F(LauncherFixture, MissingPressedPictureStopsSetUpWithMessage) {
     auto skin = ButtonSkin();
     skin.erase("config/3_d.png");
