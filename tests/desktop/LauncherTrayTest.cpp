@@ -10,6 +10,7 @@
 #include "desktop/TestXSession.h"
 #include "orblib/Log.h"
 #include "platform/TrayIcon.h"
+#include "ui/GuiTestUtil.h"
 #include "ui/LauncherTestSupport.h"
 #include "ui/launcher/LauncherControlDlg.h"
 #include "ui/launcher/LauncherLayerDlg.h"
@@ -24,12 +25,6 @@ constexpr int kWaitMs = 5000;
 constexpr int kGuardMs = 20000;
 constexpr int kHungResult = 42;
 
-QImage Solid(int width, int height, QColor color) {
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(color);
-    return image;
-}
-
 std::map<std::string, QByteArray> Skin() {
     return {
         {"config/cg.txt",
@@ -40,14 +35,6 @@ std::map<std::string, QByteArray> Skin() {
         {"config/1_n.png", PngBytes(Solid(24, 22, Qt::red))},
         {"config/1_d.png", PngBytes(Solid(24, 22, Qt::white))},
     };
-}
-
-QPoint DockedIconCentre() {
-    QRect rect;
-    if (!QTest::qWaitFor([&] { return !(rect = desktoptest::DockedTrayIconRect()).isEmpty(); },
-                         kWaitMs))
-        return {};
-    return rect.center();
 }
 
 struct HiddenLauncher : ::testing::Test {
@@ -85,7 +72,7 @@ TEST_F(HiddenLauncher, TrayMenuExitEndsTheModalRun) {
         ASSERT_FALSE(layer->isVisible());
         ASSERT_NE(Controls()->TrayIcon(), nullptr);
         EXPECT_EQ(Controls()->TrayIcon()->Tip(), "Demo waits here");
-        const QPoint icon = DockedIconCentre();
+        const QPoint icon = desktoptest::WaitForDockedTrayIcon();
         ASSERT_FALSE(icon.isNull());
         ASSERT_TRUE(desktoptest::ClickAt(icon, 3));
         ASSERT_TRUE(QTest::qWaitFor(
@@ -113,7 +100,7 @@ TEST_F(HiddenLauncher, IconClickShowsTheWindowAndRemovesTheIcon) {
         EXPECT_EQ(Controls()->OnTrayMessage(launcher::kTrayIconId, 512), 0);
         EXPECT_FALSE(layer->isVisible());
 
-        const QPoint icon = DockedIconCentre();
+        const QPoint icon = desktoptest::WaitForDockedTrayIcon();
         ASSERT_FALSE(icon.isNull());
         ASSERT_TRUE(desktoptest::ClickAt(icon, 1));
         ASSERT_TRUE(QTest::qWaitFor([&] { return layer->isVisible(); }, kWaitMs));

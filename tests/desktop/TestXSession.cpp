@@ -16,6 +16,7 @@
 #include <xcb/xcb.h>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QTest>
 
 extern char** environ;
 
@@ -248,6 +249,16 @@ QRect DockedTrayIconRect() {
         if (rect.width() > 1 && rect.height() > 1 && rect.width() < 64 && rect.height() < 64)
             return rect;
     return {};
+}
+
+QPoint WaitForDockedTrayIcon(int timeoutMs) {
+    // Docking is asynchronous: the host reparents the icon's window some time after
+    // it is shown. Qt's own idea of the geometry stays at the window's first place, so
+    // the position is asked from the server.
+    QRect rect;
+    if (!QTest::qWaitFor([&] { return !(rect = DockedTrayIconRect()).isEmpty(); }, timeoutMs))
+        return {};
+    return rect.center();
 }
 
 bool WindowHasState(unsigned long window, const char* state) {
