@@ -14,6 +14,7 @@
 #include "orblib/Log.h"
 #include "orblib/string/TextConversion.h"
 #include "platform/ProcessStart.h"
+#include "system/Autorun.h"
 #include "web/WebCache.h"
 
 namespace launcher {
@@ -32,12 +33,7 @@ public:
     std::filesystem::path LocalSettingsFile() const override {
         // config.ini lives where the cache folder does: beside the executable, or in
         // the home folder when the executable lies on the desktop.
-        const LauncherApp::Environment& env = app.Env();
-        std::string path = orblib::string::Utf16ToUtf8Replacing(
-            CacheDirectoryFor(env.executablePath.parent_path(), env.desktopDirectory,
-                              env.homeDirectory, "config.ini"));
-        if (!path.empty() && path.back() == '/') path.pop_back();
-        return path;
+        return app.SystemPaths().ConfigIni();
     }
     // The movie's sockets may reach the resource server: the port it bound when it
     // runs, else every port it may bind from the configured one.
@@ -47,7 +43,10 @@ public:
         const int error = RestartExecutable();
         if (error != 0) orblib::Log(orblib::kLogError, u"game window: restart failed (%d)", error);
     }
-    void ToggleAutorun(bool enable) override { ToggleAutorunRegistration(enable); }
+    // The menu asks for the new state; the integration switches from the current one.
+    void ToggleAutorun(bool enable) override {
+        launcher::ToggleAutorun(!enable, app.SystemPaths());
+    }
     void ClearUrlCache() override { launcher::ClearUrlCache(); }
 
 private:
@@ -59,13 +58,6 @@ private:
         if (first <= 0 || first > 65535) return {1, 0};
         const int last = std::min(first + FileServer::kPortsTried - 1, 65535);
         return {static_cast<quint16>(first), static_cast<quint16>(last)};
-    }
-
-    // Start with the desktop session belongs to the system integration; until it is
-    // part of the build the menu item only flips its check mark.
-    void ToggleAutorunRegistration(bool enable) {
-        orblib::Log(orblib::kLogInfo, u"game window: start with the session %hs (not available)",
-                    enable ? "on" : "off");
     }
 
     LauncherApp& app;

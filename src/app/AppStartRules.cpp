@@ -1,5 +1,8 @@
 #include "app/AppStartRules.h"
 
+#include "configuration/LauncherConfig.h"
+#include "configuration/MessageBox.h"
+
 #include <QString>
 
 namespace launcher {
@@ -40,6 +43,21 @@ StartChoice ChooseStartWindow(std::string_view firstUrl, const std::vector<std::
 }
 
 bool StartedWithArgument(const std::vector<std::string>& arguments) { return !arguments.empty(); }
+
+std::string PackagedGameHeader(const std::filesystem::path& executable) {
+    // Messages of this early read would only repeat those of the real start-up.
+    const MessageBoxHandler previous =
+        SetMessageBoxHandler([](const MessageBoxRequest&) { return kIdOk; });
+    std::string header;
+    {
+        LauncherConfig config;
+        if (config.OpenPackage(executable.string()) && config.LoadIniFromPackage("config/cg.txt") &&
+            config.LoadConfig())
+            header = config.gameheader;
+    }
+    SetMessageBoxHandler(previous);
+    return header;
+}
 
 std::u16string CacheDirectoryFor(const std::filesystem::path& executableDirectory,
                                  const std::filesystem::path& desktopDirectory,

@@ -30,6 +30,11 @@ std::string FirstFileArgument(const std::vector<std::string>& arguments);
 StartChoice ChooseStartWindow(std::string_view firstUrl, const std::vector<std::string>& arguments,
                               bool playSwf);
 
+// The game header configured in the package behind the executable, read quietly
+// (start-up reads the package again and reports its faults); empty when it cannot be
+// read. Used before the application object exists.
+std::string PackagedGameHeader(const std::filesystem::path& executable);
+
 // Any command-line argument at all starts the launcher in the notification area.
 bool StartedWithArgument(const std::vector<std::string>& arguments);
 

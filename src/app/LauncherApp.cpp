@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
 #include <QString>
 
 #include "cacheformat/CheckValue.h"
@@ -14,14 +15,18 @@
 #include "fileserver/FileServer.h"
 #include "http/CCurlHttpClient.h"
 #include "orblib/Log.h"
+#include "orblib/LogAddress.h"
 #include "orblib/string/TextConversion.h"
 #include "platform/DesktopDirectory.h"
 #include "platform/ExecutablePath.h"
 #include "platform/ProcessStart.h"
 #include "platform/movie/MovieRuntimeAhead.h"
 #include "resourcefetch/HttpResourceFetcher.h"
+#include "system/BrowserEmulation.h"
+#include "system/DesktopShortcut.h"
 #include "ui/launcher/LauncherLayerDlg.h"
 #include "update/UpdateScript.h"
+#include "web/PageProfile.h"
 
 using namespace launcher;
 
@@ -42,6 +47,11 @@ LauncherApp::Environment LauncherApp::CurrentEnvironment(int argc, char** argv) 
     const char* cacheHome = std::getenv("XDG_CACHE_HOME");
     env.userCacheDirectory = UserCacheDirectory(cacheHome ? cacheHome : "", env.homeDirectory);
     for (int i = 1; i < argc; ++i) env.arguments.emplace_back(argv[i] ? argv[i] : "");
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    if (configHome && *configHome == '/') env.configHome = configHome;
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome && *dataHome == '/') env.dataHome = dataHome;
+    env.browserVersion = qWebEngineChromiumVersion();
     return env;
 }
 
@@ -81,7 +91,8 @@ bool LauncherApp::InitInstance() {
         factories.startMovieAhead();
 
     SetCachedSuffixes(Wide(config.suffix));
-    RunSystemIntegration();
+    UsePersistentPageProfile(QString::fromStdString(PageDataFolder().string()));
+    if (!RunSystemIntegration()) return false;
     PrepareCacheDir();
     {
         std::error_code ignored;
@@ -120,7 +131,39 @@ bool LauncherApp::InitInstance() {
     return false;
 }
 
-void LauncherApp::RunSystemIntegration() {}
+std::filesystem::path LauncherApp::PageDataFolder() const {
+    const std::filesystem::path dataHome = environment.dataHome.empty()
+                                               ? environment.homeDirectory / ".local" / "share"
+                                               : environment.dataHome;
+    // spid may hold separators ("cache/test"); it names one folder here.
+    std::string package = config.spid;
+    for (char& c : package)
+        if (c == '/') c = '_';
+    return dataHome / ExecutableBaseName() / "pages" / package;
+}
+
+launcher::IntegrationPaths LauncherApp::SystemPaths() const {
+    launcher::IntegrationPaths paths;
+    paths.executable = environment.executablePath;
+    paths.desktop = environment.desktopDirectory;
+    paths.home = environment.homeDirectory;
+    paths.configHome = environment.configHome.empty() ? environment.homeDirectory / ".config"
+                                                      : environment.configHome;
+    return paths;
+}
+
+bool LauncherApp::RunSystemIntegration() {
+    const launcher::IntegrationPaths paths = SystemPaths();
+    if (config.BoRegedit && SetBrowserEmulation(paths.FileName(), environment.browserVersion,
+                                                paths) == EmulationResult::kEndProcess) {
+        // The message is shown; nothing else runs, and the program ends with -1.
+        exitCode = -1;
+        return false;
+    }
+    if (RunShortcutStep(paths, config.BoLihk, config.initname))
+        orblib::Log(orblib::kLogInfo, u"desktop shortcut created on %hs", paths.desktop.c_str());
+    return true;
+}
 
 void LauncherApp::PrepareCacheDir() {
     if (!httpStarted) {
@@ -156,14 +199,15 @@ void LauncherApp::SetCdnAddress(const std::string& address) {
 
 int LauncherApp::ReportMissingWindow(const char* what) {
     orblib::Log(orblib::kLogError, u"%hs is not part of this build; game address %hs", what,
-                gameAddress.c_str());
+                orblib::AddressForLog(gameAddress).c_str());
     ShowMessageBox(QString("%1 is not available in this build.").arg(what).toStdU16String(),
                    QString::fromStdString(ExecutableBaseName()).toStdU16String());
     return 0;
 }
 
 int LauncherApp::RunLoadingThenGame() {
-    orblib::Log(orblib::kLogInfo, u"RunLoadingThenGame: game address %hs", gameAddress.c_str());
+    orblib::Log(orblib::kLogInfo, u"RunLoadingThenGame: game address %hs",
+                orblib::AddressForLog(gameAddress).c_str());
     if (!loadingDialog) {
         if (!factories.loadingDialog) return ReportMissingWindow("The loading dialog");
         loadingDialog = factories.loadingDialog(*this);
@@ -236,7 +280,7 @@ int LauncherApp::ExitInstance() {
         httpStarted = false;
         if (updatePending && !RunUpdateScript())
             orblib::Log(orblib::kLogError, u"ExitInstance: the update script did not start");
-        return 0;
+        return exitCode;
     } catch (const std::exception& error) {
         // The exit code stays 0 whatever happens here; the log keeps the reason.
         orblib::Log(orblib::kLogError, u"ExitInstance: %hs", error.what());

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "app/AppWindowHooks.h"
 #include "app/HttpRequestRouter.h"
 #include "configuration/LauncherConfig.h"
+#include "system/IntegrationPaths.h"
 #include "ui/launcher/LauncherAppServices.h"
 
 class CCurlHttpResponse;
@@ -31,6 +33,12 @@ public:
         // Where the cache goes when the executable's folder cannot be written; empty:
         // HOME/.cache.
         std::filesystem::path userCacheDirectory = {};
+        // $XDG_CONFIG_HOME; empty means homeDirectory/.config.
+        std::filesystem::path configHome = {};
+        // $XDG_DATA_HOME; empty means homeDirectory/.local/share.
+        std::filesystem::path dataHome = {};
+        // The embedded browser engine's version; nullopt when it cannot be told.
+        std::optional<std::string> browserVersion = std::nullopt;
     };
     static Environment CurrentEnvironment(int argc, char** argv);
 
@@ -81,9 +89,14 @@ public:
     // Start-up steps, public for tests.
     void DeleteUpdateLeftovers(const std::filesystem::path& folder) const;
     void PrepareCacheDir();
-    // Start with the desktop session, desktop shortcut and browser emulation belong
-    // here; nothing of it is done yet.
-    void RunSystemIntegration();
+    // Browser emulation level (BoRegedit), then the desktop shortcut (BoLihk). False
+    // when the program must end (the store could not be written; exit code -1).
+    bool RunSystemIntegration();
+    // Where the launcher's pages keep cookies and logins: one folder per package
+    // (spid) under the user's data folder.
+    std::filesystem::path PageDataFolder() const;
+    // The paths the integration services work with.
+    launcher::IntegrationPaths SystemPaths() const;
     // Starts the update script in the cache folder when an update is waiting.
     bool RunUpdateScript();
 
@@ -109,6 +122,7 @@ private:
     bool startedWithArgument = false;
     bool updatePending = false;
     bool httpStarted = false;
+    int exitCode = 0;
 
     launcher::AppWindowFactories factories;
     std::function<void(CLauncherLayerDlg&)> launcherCreatedHook;

@@ -3,17 +3,21 @@
 
 #include <QApplication>
 
+#include "app/AppStartRules.h"
 #include "app/AppUpdater.h"
 #include "app/AutomationDriver.h"
 #include "app/LauncherApp.h"
+#include "platform/ExecutablePath.h"
 #include "platform/LogSetup.h"
 #include "platform/MessageBoxDialog.h"
 #include "web/WebSchemes.h"
 
 int main(int argc, char** argv) {
     // The page engine must know the game header's scheme before the application
-    // exists, or it refuses those addresses before the launcher sees them.
-    launcher::RegisterWebSchemes();
+    // exists, or it refuses those addresses before the launcher sees them: the
+    // packaged header is read this early for that alone.
+    launcher::RegisterWebSchemes(launcher::CaptureSchemesFor(
+        QString::fromStdString(launcher::PackagedGameHeader(launcher::ExecutablePath()))));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     // Windows follow each other (launcher, loading, game); closing one must not end

@@ -14,6 +14,7 @@
 #include "loading/LoadingRequests.h"
 #include "loading/LoadingRules.h"
 #include "orblib/Log.h"
+#include "orblib/LogAddress.h"
 #include "orblib/string/TextConversion.h"
 
 namespace launcher {
@@ -55,7 +56,7 @@ bool GameLoader::StartServerAndRequest() {
     }
     gameAddress = AppendPortParameters(gameAddress, port);
     orblib::Log(orblib::kLogInfo, u"loading: resource server on port %d, requesting %s", port,
-                Wide(gameAddress).c_str());
+                Wide(orblib::AddressForLog(gameAddress)).c_str());
     app.RequestUrl(kRequestGameParameters, gameAddress);
     return true;
 }
@@ -95,7 +96,7 @@ void GameLoader::OnHttpResult(int id, bool succeeded, const char* body, int leng
     const bool ok = succeeded && body && length > 0;
     if (!url) url = "";
     orblib::Log(orblib::kLogInfo, u"loading: answer %d %s (%d bytes) for %s", id,
-                ok ? u"ok" : u"failed", length, Wide(url).c_str());
+                ok ? u"ok" : u"failed", length, Wide(orblib::AddressForLog(url)).c_str());
     switch (id) {
         case kRequestGameParameters:
             if (ok) ReadGameParameters(body, length);

@@ -17,6 +17,7 @@
 #include "platform/ProcessStart.h"
 #include "ui/controls/SkinButton.h"
 #include "ui/controls/SkinProgressBar.h"
+#include "ui/layered/LayerGeometry.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ bool UpdateDlg::SetUp() {
     if (!LoadBackground()) return false;
     if (!CreateProgressBar()) return false;
     if (!CreateCloseButton()) return false;
+    UpdateInputMask();
     if (!loader.StartServerAndRequest()) return false;
     loader.Activate();
     timer.start();
@@ -89,6 +91,15 @@ bool UpdateDlg::LoadBackground() {
     setFixedSize(background.size());
     CentreOnScreen();
     return true;
+}
+
+void UpdateDlg::UpdateInputMask() {
+    // The skin's white pixels are drawn see-through; they must let clicks through as
+    // well, or the window would catch clicks meant for what shows behind it.
+    QRegion region = launcher::AlphaInputRegion(background);
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!child->isWindow()) region += child->geometry();
+    setMask(region.isEmpty() ? QRegion(0, 0, 1, 1) : region);
 }
 
 void UpdateDlg::CentreOnScreen() {

@@ -72,6 +72,7 @@ private:
     bool CreateCloseButton();
     void OnCloseButton();
     void CentreOnScreen();
+    void UpdateInputMask();
 
     launcher::ILoadingApp& app;
     launcher::GameLoader loader;

@@ -8,6 +8,7 @@
 
 #include "web/HeaderCaptureScript.h"
 #include "web/NavigationText.h"
+#include "web/PageProfile.h"
 #include "web/WebSchemes.h"
 
 namespace {
@@ -64,7 +65,7 @@ void InstallCaptureSchemeHandlers(QWebEngineProfile* profile) {
 
 }  // namespace
 
-CWebPage::CWebPage(QObject* parent) : QWebEnginePage(parent) {
+CWebPage::CWebPage(QObject* parent) : QWebEnginePage(launcher::PageProfile(), parent) {
     InstallCaptureSchemeHandlers(profile());
 }
 

@@ -2,10 +2,12 @@
 
 #include <QWebEngineProfile>
 
+#include "web/PageProfile.h"
+
 namespace launcher {
 
 void ClearUrlCache(QWebEngineProfile* profile) {
-    if (!profile) profile = QWebEngineProfile::defaultProfile();
+    if (!profile) profile = launcher::PageProfile();
     profile->clearHttpCache();
 }
 

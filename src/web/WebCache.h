@@ -4,7 +4,7 @@ class QWebEngineProfile;
 
 namespace launcher {
 
-// Clears the HTTP cache of the profile (the default profile when none is given).
+// Clears the HTTP cache of the profile (the pages' profile when none is given).
 // The engine clears it in the background; pages stay loaded.
 void ClearUrlCache(QWebEngineProfile* profile = nullptr);
 

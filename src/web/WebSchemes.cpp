@@ -3,6 +3,8 @@
 #include <QSet>
 #include <QWebEngineUrlScheme>
 
+#include "web/HeaderCaptureScript.h"
+
 namespace launcher {
 namespace {
 
@@ -14,6 +16,17 @@ QSet<QString>& RegisteredSchemes() {
 }  // namespace
 
 QStringList DefaultCaptureSchemes() { return {QStringLiteral("client")}; }
+
+QStringList CaptureSchemesFor(const QString& gameHeader) {
+    // Schemes the engine handles itself; registering one would break ordinary pages.
+    static const QStringList kEngineSchemes = {
+        "http", "https", "file",   "ftp",         "about", "data",   "javascript", "blob",
+        "ws",   "wss",   "mailto", "view-source", "qrc",   "chrome", "filesystem", "devtools"};
+    QStringList schemes = DefaultCaptureSchemes();
+    const QString own = HeaderScheme(gameHeader);
+    if (!own.isEmpty() && !kEngineSchemes.contains(own) && !schemes.contains(own)) schemes << own;
+    return schemes;
+}
 
 void RegisterWebSchemes(const QStringList& schemes) {
     auto& registered = RegisteredSchemes();

@@ -9,6 +9,10 @@ namespace launcher {
 // The schemes registered by default: the one of the packaged game header.
 QStringList DefaultCaptureSchemes();
 
+// The schemes to register for a configured game header: the default ones plus the
+// header's own scheme, unless the engine knows that scheme already (http, file, ...).
+QStringList CaptureSchemesFor(const QString& gameHeader);
+
 // Registers each scheme with path syntax (the text after the colon stays untouched).
 // Call once, before the QApplication is constructed; later calls do nothing.
 void RegisterWebSchemes(const QStringList& schemes = DefaultCaptureSchemes());

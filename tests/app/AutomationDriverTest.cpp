@@ -36,7 +36,8 @@ TEST(AutomationDriver, PicturesLauncherAndPressesStartLink) {
     server.set_keep_alive_max_count(1);
     server.Get("/", [](const httplib::Request&, httplib::Response& response) {
         response.set_content(
-            "<html><body style='background:#00ff00'>"
+            // Not the launcher's key colour (pure green), which would be see-through.
+            "<html><body style='background:#3366cc'>"
             "<a href='client://loadgame|http://127.0.0.1:1/game?u=7'>Start</a></body></html>",
             "text/html");
     });
@@ -69,7 +70,7 @@ TEST(AutomationDriver, PicturesLauncherAndPressesStartLink) {
     const QImage picture(QDir(shots).filePath(pictures.front()));
     EXPECT_EQ(picture.size(), QSize(300, 200));
     EXPECT_EQ(picture.pixelColor(5, 5), QColor(10, 20, 30));
-    EXPECT_EQ(picture.pixelColor(150, 100), QColor(0, 255, 0));  // the page itself
+    EXPECT_EQ(picture.pixelColor(150, 100), QColor(0x33, 0x66, 0xcc));  // the page itself
     app.ExitInstance();
     server.stop();
     serverThread.join();

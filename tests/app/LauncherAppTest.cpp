@@ -8,6 +8,7 @@
 
 #include <QTest>
 #include <QTimer>
+#include <QWebEngineProfile>
 
 #include "GuiTestUtil.h"
 #include "LauncherTestSupport.h"
@@ -20,6 +21,7 @@
 #include "platform/TrayIcon.h"
 #include "ui/launcher/LauncherControlDlg.h"
 #include "ui/launcher/LauncherLayerDlg.h"
+#include "web/PageProfile.h"
 
 namespace fs = std::filesystem;
 using namespace guitest;
@@ -167,21 +169,22 @@ TEST_F(AppFixture, ExecutableOnDesktopKeepsCacheInHome) {
     app->ExitInstance();
 }
 
-TEST_F(AppFixture, ArgumentStartsLauncherInTray) {
+// With an argument the launcher would wait in the notification area; offscreen there
+// is none, so it shows rather than run unreachable (the tray run is tested on a real
+// desktop), and the modal run still ends with the window.
+TEST_F(AppFixture, ArgumentStartsLauncherShownWhereThereIsNoNotificationArea) {
     auto app = MakeApp(GoodSkin({"firstUrl=x", "notityTitle=waiting"}), {"/autorun"});
+    bool shown = false;
     app->SetLauncherCreatedHook([&](CLauncherLayerDlg& launcher) {
-        QTimer::singleShot(0, &launcher, [&launcher] {
-            CLauncherControlDlg* controls = launcher.LauncherControls();
-            EXPECT_FALSE(launcher.isVisible());
-            ASSERT_NE(controls->TrayIcon(), nullptr);
-            EXPECT_EQ(controls->TrayIcon()->Tip(), "waiting");
-            controls->OnTrayMessage(128, 514);
-            EXPECT_TRUE(launcher.isVisible());
-            controls->OnCancel();
+        QTimer::singleShot(0, &launcher, [&launcher, &shown] {
+            shown = launcher.isVisible();
+            EXPECT_EQ(launcher.LauncherControls()->TrayIcon(), nullptr);
+            launcher.LauncherControls()->OnCancel();
         });
     });
-    app->InitInstance();
-    EXPECT_FALSE(app->StartedWithArgument());  // cleared by the restore
+    EXPECT_FALSE(app->InitInstance());
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(app->StartedWithArgument());
     app->ExitInstance();
 }
 
@@ -389,4 +392,126 @@ TEST_F(AppFixture, PendingUpdateStartsScriptAtExit) {
     app->SetUpdatePending(true);
     app->ExitInstance();
     EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(marker); }, 20000));
+}
+
+// Start-up ties into the desktop before any window shows: emulation level first
+// (its store failure ends the program with -1 before anything else happens), then the
+// desktop shortcut.
+TEST_F(AppFixture, SystemIntegrationRunsBeforeAnyWindow) {
+    struct Case {
+        std::string name;
+        std::vector<std::string> settings;
+        std::optional<std::string> browserVersion;
+        bool onDesktop;
+        bool breakStore;
+        // expectations
+        bool windowRuns;
+        int exitCode;
+        std::optional<std::string> emulation;
+        bool shortcut;
+        QString message;
+    };
+    const Case cases[] = {
+        {"both on", {"BoRegedit=1", "BoLihk=1"}, "11.0", false, false, true, 0, "10001", true, ""},
+        {"both off", {}, "11.0", false, false, true, 0, std::nullopt, false, ""},
+        {"old engine", {"BoRegedit=1"}, "7.0", false, false, true, 0, std::nullopt, false, ""},
+        {"engine unknown",
+         {"BoRegedit=1"},
+         std::nullopt,
+         false,
+         false,
+         true,
+         0,
+         std::nullopt,
+         false,
+         "无法判断IE版本信息"},
+        {"store broken",
+         {"BoRegedit=1", "BoLihk=1"},
+         "11.0",
+         false,
+         true,
+         false,
+         -1,
+         std::nullopt,
+         false,
+         "Failed to open registry!"},
+        {"on the desktop", {"BoLihk=1"}, "11.0", true, false, true, 0, std::nullopt, false, ""},
+    };
+    for (const Case& c : cases) {
+        boxes.shown.clear();
+        const fs::path configHome = home / c.name;
+        const fs::path store = configHome / "Launcher";
+        if (c.breakStore) {
+            fs::create_directories(configHome);
+            Touch(store);
+        }
+        for (const auto& entry : fs::directory_iterator(desktop)) fs::remove_all(entry.path());
+        const fs::path exe = (c.onDesktop ? desktop : exeDir) / "Launcher";
+        auto settings = c.settings;
+        settings.push_back("firstUrl=http://g/x");
+        ASSERT_TRUE(WritePackagedExecutable(exe.string(), GoodSkin(settings)));
+        LauncherApp::Environment env{exe, desktop, home, {}};
+        env.configHome = configHome;
+        env.browserVersion = c.browserVersion;
+        LauncherApp app(env);
+        bool windowRan = false;
+        app.SetWindowFactories({.gameWindow = [&](LauncherApp&) {
+            return std::make_unique<FakeWindow>([&] {
+                windowRan = true;
+                // The shortcut is there before the window runs.
+                EXPECT_EQ(fs::exists(desktop / "Launcher.desktop"), c.shortcut) << c.name;
+                return 1;
+            });
+        }});
+        EXPECT_FALSE(app.InitInstance());
+        EXPECT_EQ(windowRan, c.windowRuns) << c.name;
+        EXPECT_EQ(app.ExitInstance(), c.exitCode) << c.name;
+        std::optional<std::string> emulation;
+        std::ifstream file(store / "store.ini");
+        for (std::string line; std::getline(file, line);)
+            if (line.rfind("Launcher", 0) == 0) emulation = line.substr(line.find('=') + 2);
+        EXPECT_EQ(emulation, c.emulation) << c.name;
+        EXPECT_EQ(fs::exists(desktop / "Launcher.desktop"), c.shortcut) << c.name;
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(boxes.shown.empty()) << c.name;
+        } else {
+            ASSERT_EQ(boxes.shown.size(), 1u) << c.name;
+            EXPECT_EQ(boxes.shown[0].text, c.message) << c.name;
+        }
+    }
+}
+
+// Read before the application exists, for the page engine's schemes: quietly, since
+// start-up reads the package again and reports its faults once.
+TEST_F(AppFixture, PackagedGameHeaderIsReadQuietly) {
+    const fs::path exe = exeDir / "Launcher";
+    ASSERT_TRUE(WritePackagedExecutable(exe.string(), GoodSkin({"gameheader=mygame://go|"})));
+    EXPECT_EQ(launcher::PackagedGameHeader(exe), "mygame://go|");
+    fs::copy_file("/bin/true", exe, fs::copy_options::overwrite_existing);
+    EXPECT_EQ(launcher::PackagedGameHeader(exe), "");
+    EXPECT_EQ(launcher::PackagedGameHeader(exeDir / "missing"), "");
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+// The launcher's pages keep their data per package under the user's data folder.
+TEST_F(AppFixture, PagesGetAPersistentProfilePerPackage) {
+    const std::pair<const char*, fs::path> cases[] = {
+        {"spid=alpha", home / ".local/share/Launcher/pages/alpha"},
+        {"spid=beta", home / ".local/share/Launcher/pages/beta"},
+    };
+    for (const auto& [spid, folder] : cases) {
+        auto skin = GoodSkin();
+        skin["config/cg.txt"] = MakeConfigText({spid}, kOneButton);
+        auto app = MakeApp(skin);
+        app->SetLauncherCreatedHook([](CLauncherLayerDlg& launcher) {
+            QTimer::singleShot(0, &launcher,
+                               [&launcher] { launcher.LauncherControls()->OnCancel(); });
+        });
+        app->InitInstance();
+        EXPECT_EQ(app->PageDataFolder(), folder);
+        EXPECT_FALSE(launcher::PageProfile()->isOffTheRecord()) << spid;
+        EXPECT_EQ(launcher::PageProfile()->persistentStoragePath().toStdString(),
+                  (folder / "storage").string());
+        app->ExitInstance();
+    }
 }

@@ -18,7 +18,10 @@ int main(int argc, char** argv) {
     }
     int result = 0;
     {
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         QApplication app(argc, argv);
+        // Windows come and go (launcher, menus); none of them ends the tests.
+        QApplication::setQuitOnLastWindowClosed(false);
         result = RUN_ALL_TESTS();
     }
     session.Stop();

@@ -16,6 +16,7 @@
 #include <xcb/xcb.h>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QTest>
 
 extern char** environ;
 
@@ -248,6 +249,34 @@ QRect DockedTrayIconRect() {
         if (rect.width() > 1 && rect.height() > 1 && rect.width() < 64 && rect.height() < 64)
             return rect;
     return {};
+}
+
+QPoint WaitForDockedTrayIcon(int timeoutMs) {
+    // Docking is asynchronous: the host reparents the icon's window some time after
+    // it is shown. Qt's own idea of the geometry stays at the window's first place, so
+    // the position is asked from the server.
+    QRect rect;
+    if (!QTest::qWaitFor([&] { return !(rect = DockedTrayIconRect()).isEmpty(); }, timeoutMs))
+        return {};
+    return rect.center();
+}
+
+bool WindowHasState(unsigned long window, const char* state) {
+    XConnection x(qgetenv("DISPLAY").toStdString());
+    if (!x.Ok()) return false;
+    const xcb_atom_t wanted = x.Atom(state);
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(x.connection,
+                               xcb_get_property(x.connection, 0, static_cast<xcb_window_t>(window),
+                                                x.Atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64),
+                               nullptr),
+        &std::free);
+    if (!reply) return false;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    for (int i = 0; i < count; ++i)
+        if (atoms[i] == wanted) return true;
+    return false;
 }
 
 bool ClickAt(QPoint global, int button, int repeat) {

@@ -54,6 +54,12 @@ inline bool PressKey(const QString& keys) { return Xdotool({"key", keys}); }
 // display name, as do a 1x1 helper window and open menus: the icon is the visible one
 // larger than a point.
 QRect DockedTrayIconRect();
+// The window carries the state (an atom name such as "_NET_WM_STATE_DEMANDS_ATTENTION")
+// in its _NET_WM_STATE, as the window manager keeps it.
+bool WindowHasState(unsigned long window, const char* state);
+// The centre of the docked icon, waiting (bounded) for the host to dock it; a null
+// point when it never docked.
+QPoint WaitForDockedTrayIcon(int timeoutMs = 5000);
 // Moves the pointer to the global position and clicks the button (1 left, 3 right)
 // the given number of times.
 bool ClickAt(QPoint global, int button = 1, int repeat = 1);

@@ -13,17 +13,6 @@ namespace {
 
 constexpr int kWaitMs = 5000;
 
-// Docking is asynchronous: the host reparents the icon's window some time after
-// Add(). Qt's own idea of the geometry stays at the window's first place, so the
-// position is asked from the server.
-QPoint DockedCentre() {
-    QRect rect;
-    if (!QTest::qWaitFor([&] { return !(rect = desktoptest::DockedTrayIconRect()).isEmpty(); },
-                         kWaitMs))
-        return {};
-    return rect.center();
-}
-
 TEST(TrayIconDesktop, OneIconForTheProcess) {
     EXPECT_EQ(&CTrayIcon::Instance(), &CTrayIcon::Instance());
 }
@@ -35,7 +24,7 @@ TEST(TrayIconDesktop, DocksAndReportsEachClickKind) {
     ASSERT_TRUE(icon.Add());
     EXPECT_TRUE(icon.IsAdded());
     EXPECT_EQ(icon.Tip().size(), 127);
-    const QPoint centre = DockedCentre();
+    const QPoint centre = desktoptest::WaitForDockedTrayIcon();
     ASSERT_FALSE(centre.isNull());
 
     struct ClickCase {

@@ -117,6 +117,10 @@ TEST_F(UpdateDlgTest, SetUpFromTheSkinPaintsTheTip) {
     EXPECT_EQ(dialog.CloseButton()->geometry(), QRect(540, 10, 16, 12));
     EXPECT_EQ(dialog.CloseButton()->ControlId(), UpdateDlg::kCloseButtonId);
     EXPECT_TRUE(launcher::GameLoader::IsLoadingActive());
+    // The white corner is see-through for clicks as well; skin and controls take them.
+    EXPECT_FALSE(dialog.mask().contains(QPoint(5, 5)));
+    EXPECT_TRUE(dialog.mask().contains(QPoint(300, 100)));
+    EXPECT_TRUE(dialog.mask().contains(QPoint(545, 15)));
 
     dialog.show();
     const QImage shot = dialog.grab().toImage().convertToFormat(QImage::Format_ARGB32);

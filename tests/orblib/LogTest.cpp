@@ -1,4 +1,5 @@
 #include "orblib/Log.h"
+#include "orblib/LogAddress.h"
 #include "orblib/string/FormatUtf16.h"
 
 #include <gtest/gtest.h>
@@ -163,4 +164,16 @@ TEST(FileLogSink, AppendsStampedLinesFromSeveralThreads) {
     std::filesystem::remove_all(dir);
 
     EXPECT_FALSE(orblib::InstallFileLogSink((dir / "missing" / "x.log").string()));
+}
+
+TEST(Log, AddressesLoseQueryAndFragment) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://g.test/enter?ticket=abc&uid=7", "http://g.test/enter"},
+        {"client://loadgame|http://g.test/x?session=1", "client://loadgame|http://g.test/x"},
+        {"http://g.test/page#token=xyz", "http://g.test/page"},
+        {"http://g.test/plain/", "http://g.test/plain/"},
+        {"?only=query", ""},
+        {"", ""},
+    };
+    for (const auto& [address, logged] : cases) EXPECT_EQ(orblib::AddressForLog(address), logged);
 }

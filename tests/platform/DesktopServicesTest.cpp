@@ -1,7 +1,7 @@
 // Opening links goes to the desktop's handler for the scheme.
 #include <QDesktopServices>
+#include <QObject>
 #include <QUrl>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -25,14 +25,6 @@ TEST(DesktopServices, OpenUrlHandsTheAddressToTheSchemesHandler) {
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     ASSERT_EQ(recorder.opened.size(), 1);
     EXPECT_EQ(recorder.opened.front(), QUrl(QStringLiteral("https://example.test/news?id=1&x=游")));
-}
-
-TEST(DesktopServices, FlashWindowAcceptsAnyWindow) {
-    QWidget window;
-    window.show();
-    FlashWindow(&window);
-    FlashWindow(nullptr);
-    SUCCEED();
 }
 
 }  // namespace

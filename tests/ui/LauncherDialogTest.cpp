@@ -2,9 +2,11 @@
 
 #include <QKeyEvent>
 #include <QTest>
+#include <QTimer>
 
 #include "GuiTestUtil.h"
 #include "LauncherTestSupport.h"
+#include "orblib/Log.h"
 #include "platform/TrayIcon.h"
 #include "ui/controls/SkinButton.h"
 #include "ui/launcher/LauncherControlDlg.h"
@@ -92,6 +94,24 @@ TEST_F(LauncherFixture, ButtonLinksBecomePictureButtonsByLinkNumber) {
     EXPECT_TRUE(boxes.shown.empty());
 }
 
+// The control surface's key colour (pure green) is see-through and takes no clicks
+// inside the controls as well: here the left third of the web-link button.
+TEST_F(LauncherFixture, KeyColourInsideAControlLetsClicksThrough) {
+    auto skin = ButtonSkin();
+    QImage keyed = Solid(30, 20, kWebNormal);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 10; ++x) keyed.setPixel(x, y, CLauncherControlDlg::kColorKey);
+    skin["config/1_n.png"] = PngBytes(keyed);
+    Open(skin);
+    const QRect button = controls->Buttons()[0]->geometry();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controls->mask().contains(button.center()); }));
+    EXPECT_FALSE(controls->mask().contains(button.topLeft() + QPoint(4, 10)));
+    EXPECT_TRUE(controls->mask().contains(button.topLeft() + QPoint(20, 10)));
+    // The close button has no key colour: all of it takes clicks.
+    const QRect close = controls->Buttons()[2]->geometry();
+    EXPECT_TRUE(controls->mask().contains(close.topLeft() + QPoint(1, 1)));
+}
+
 TEST_F(LauncherFixture, MissingPressedPictureStopsSetUpWithMessage) {
     auto skin = ButtonSkin();
     skin.erase("config/3_d.png");
@@ -111,7 +131,8 @@ TEST_F(LauncherFixture, CloseAsksAndOnlyOkCloses) {
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "Really quit?");
     EXPECT_EQ(boxes.shown[0].caption, "My Game");
-    EXPECT_EQ(boxes.shown[0].flags, launcher::kCloseConfirmFlags);
+    // OK and Cancel, Cancel the default, system- and task-modal.
+    EXPECT_EQ(boxes.shown[0].flags, 0x3101u);
     EXPECT_EQ(launcher::DefaultMessageBoxAnswer(boxes.shown[0].flags), launcher::kIdCancel);
     EXPECT_TRUE(layer->isVisible());
     controls->OnCommand(launcher::kCloseCommand);
@@ -149,38 +170,30 @@ TEST_F(LauncherFixture, MinimiseTakesBothWindows) {
     EXPECT_TRUE(controls->isMinimized());
 }
 
-TEST_F(LauncherFixture, StartedWithArgumentWaitsInTray) {
-    Open(ButtonSkin(), true);
-    EXPECT_FALSE(layer->isVisible());
-    EXPECT_FALSE(controls->isVisible());
-    ASSERT_NE(controls->TrayIcon(), nullptr);
-    EXPECT_TRUE(controls->TrayIcon()->IsAdded());
-    EXPECT_EQ(controls->TrayIcon()->Tip(), "Demo waits here");
-
-    EXPECT_EQ(controls->OnTrayMessage(99, 514), 1);
-    EXPECT_FALSE(layer->isVisible());
-    EXPECT_EQ(controls->OnTrayMessage(launcher::kTrayIconId, 512), 0);
-    EXPECT_FALSE(layer->isVisible());
-
-    EXPECT_EQ(controls->OnTrayMessage(launcher::kTrayIconId, 514), 0);
-    EXPECT_TRUE(layer->isVisible());
-    EXPECT_TRUE(controls->isVisible());
-    EXPECT_EQ(controls->geometry(), layer->geometry());
-    EXPECT_FALSE(controls->TrayIcon()->IsAdded());
-    EXPECT_FALSE(services->startedWithArgument);
-}
-
-TEST_F(LauncherFixture, TrayMenuExitClosesBoth) {
-    Open(ButtonSkin(), true);
-    EXPECT_EQ(controls->OnTrayMessage(launcher::kTrayIconId, 517), 0);
-    QMenu* menu = controls->TrayMenu();
-    ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(menu->actions().size(), 1);
-    EXPECT_EQ(menu->actions()[0]->text(), "Quit demo");
-    menu->actions()[0]->trigger();
-    EXPECT_EQ(layer->result(), QDialog::Rejected);
-    EXPECT_FALSE(layer->isVisible());
-    layer.reset();  // releasing the controls removes the icon
+// Offscreen there is no notification area: hidden, the launcher could never be
+// reached, so it shows (the tray itself is tested on a real desktop).
+TEST_F(LauncherFixture, StartedWithArgumentWithoutNotificationAreaShowsAndLogsWhy) {
+    ASSERT_FALSE(launcher::CTrayIcon::IsAvailable());
+    std::vector<std::u16string> log;
+    orblib::SetLogSink([&](int, const char16_t* text, int length) {
+        log.emplace_back(text, static_cast<size_t>(length));
+        return 0;
+    });
+    ASSERT_TRUE(package.Load(ButtonSkin()));
+    services = std::make_unique<FakeAppServices>(package.config);
+    services->startedWithArgument = true;
+    layer = std::make_unique<CLauncherLayerDlg>(Background(), nullptr, *services);
+    bool shown = false;
+    QTimer::singleShot(0, layer.get(), [&] {
+        shown = layer->isVisible() && layer->LauncherControls()->isVisible();
+        layer->LauncherControls()->OnCancel();
+    });
+    EXPECT_EQ(layer->exec(), QDialog::Rejected);
+    orblib::SetLogSink({});
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(layer->LauncherControls()->TrayIcon(), nullptr);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find(u"no notification area"), std::u16string::npos);
 }
 
 TEST_F(LauncherFixture, RendersPictureButtonsAndPlaceholder) {
@@ -212,12 +225,14 @@ TEST_F(LauncherFixture, RendersPictureButtonsAndPlaceholder) {
 }
 
 TEST_F(LauncherFixture, ReleaseRemovesControlsAndTrayIcon) {
-    Open(ButtonSkin(), true);
+    Open(ButtonSkin());
+    controls->EnterTray();
     ASSERT_TRUE(controls->TrayIcon() && controls->TrayIcon()->IsAdded());
     QPointer<CSkinButton> first = controls->Buttons().front();
     controls->ReleaseControls();
     EXPECT_TRUE(controls->Buttons().empty());
     EXPECT_TRUE(first.isNull());
     EXPECT_EQ(controls->TrayIcon(), nullptr);
+    EXPECT_FALSE(launcher::CTrayIcon::Instance().IsAdded());
     EXPECT_TRUE(controls->InputRegion().isEmpty());
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Packaged executables for the launcher and application tests: a real ELF image with
 // a skin archive appended, a scripted message-box seam and fake application services.
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -56,6 +57,7 @@ public:
     void SetGameAddress(const std::string& address) override { gameAddress = address; }
     int RunLoadingThenGame() override {
         ++loadingRuns;
+        if (onRunLoadingThenGame) onRunLoadingThenGame();
         return 0;
     }
     bool StartedWithArgument() const override { return startedWithArgument; }
@@ -65,6 +67,7 @@ public:
     const LauncherConfig& config;
     std::string gameAddress;
     int loadingRuns = 0;
+    std::function<void()> onRunLoadingThenGame;  // runs inside the chain
     bool startedWithArgument = false;
 };
 

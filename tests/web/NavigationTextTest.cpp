@@ -3,6 +3,7 @@
 
 #include "web/HeaderCaptureScript.h"
 #include "web/NavigationText.h"
+#include "web/WebSchemes.h"
 
 namespace {
 
@@ -75,3 +76,14 @@ TEST(HeaderCaptureScript, EmbedsTheSchemeAsAStringLiteral) {
 }
 
 }  // namespace
+
+TEST(WebSchemes, TheConfiguredHeadersOwnSchemeIsRegisteredUnlessTheEngineHasIt) {
+    const std::pair<const char*, QStringList> cases[] = {
+        {"client://loadgame|", {"client"}}, {"Game+X://start|", {"client", "game+x"}},
+        {"mygame:", {"client", "mygame"}},  {"http://portal.test/start?", {"client"}},
+        {"HTTPS://x", {"client"}},          {"about:blank#", {"client"}},
+        {"no scheme here", {"client"}},     {"", {"client"}},
+    };
+    for (const auto& [header, schemes] : cases)
+        EXPECT_EQ(launcher::CaptureSchemesFor(header), schemes) << header;
+}

@@ -9,6 +9,7 @@
 #include "configuration/LauncherConfig.h"
 #include "configuration/MessageBox.h"
 #include "orblib/Log.h"
+#include "orblib/LogAddress.h"
 #include "platform/TrayIcon.h"
 #include "ui/controls/SkinButton.h"
 #include "ui/controls/SkinColor.h"
@@ -186,8 +187,8 @@ void CLauncherControlDlg::OnBeforeNavigate2(const QString& url, bool&) {
     if (!address || gameStarting) return;
     gameStarting = true;
     services.SetGameAddress(*address);
-    orblib::Log(orblib::kLogInfo, u"launcher: game start requested, address %s",
-                QString::fromStdString(*address).toStdU16String().c_str());
+    orblib::Log(orblib::kLogInfo, u"launcher: game start requested, address %hs",
+                orblib::AddressForLog(*address).c_str());
     // The engine is inside its navigation callback: close and run the loading chain
     // just after it returns, still inside the launcher's own modal run.
     QMetaObject::invokeMethod(

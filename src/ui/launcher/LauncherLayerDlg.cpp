@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 
+#include "orblib/Log.h"
+#include "platform/TrayIcon.h"
 #include "ui/launcher/LauncherAppServices.h"
 #include "ui/launcher/LauncherControlDlg.h"
 #include "ui/launcher/LauncherRules.h"
@@ -31,6 +33,16 @@ CControlDialog* CLauncherLayerDlg::MakeControlDialog() {
 
 bool CLauncherLayerDlg::ShowAllowed() {
     if (!services.StartedWithArgument()) return true;
+    if (!CTrayIcon::IsAvailable()) {
+        // Hidden without an icon nobody could reach the launcher, not even to end it.
+        if (!trayMissingLogged) {
+            trayMissingLogged = true;
+            orblib::Log(orblib::kLogInfo,
+                        u"launcher: started with an argument, but the desktop has no "
+                        u"notification area; showing the window instead of waiting hidden");
+        }
+        return true;
+    }
     // Started with an argument (as the session autostart does): wait in the tray.
     if (LauncherControls()) LauncherControls()->EnterTray();
     return false;

@@ -24,4 +24,5 @@ protected:
 
 private:
     launcher::ILauncherAppServices& services;
+    bool trayMissingLogged = false;
 };

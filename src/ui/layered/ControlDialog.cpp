@@ -2,9 +2,11 @@
 
 #include <QChildEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWidget>
 
 #include "ui/layered/LayerDialog.h"
+#include "ui/layered/LayerGeometry.h"
 
 CControlDialog::CControlDialog(QRgb key, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint), colorKey(key) {
@@ -26,12 +28,25 @@ QRegion CControlDialog::InputRegion() const {
     QRegion region = PaintedRegion();
     for (QObject* child : children()) {
         auto* widget = qobject_cast<QWidget*>(child);
-        if (widget && !widget->isWindow() && !widget->isHidden()) region += widget->geometry();
+        if (!widget || widget->isWindow() || widget->isHidden()) continue;
+        // The key colour is see-through on the whole surface, inside the controls too
+        // (a picture button's key-coloured corners, a page's key-coloured areas).
+        grabbing = true;
+        const QImage pixels = widget->grab().toImage();
+        grabbing = false;
+        if (pixels.size() != widget->size()) {
+            region += widget->geometry();
+            continue;
+        }
+        region += launcher::KeyedInputRegion(pixels, colorKey).translated(widget->pos());
     }
     return region;
 }
 
 void CControlDialog::UpdateInputMask() {
+    // Rendering a child for the mask sends it pending move and resize events, which
+    // come back here.
+    if (grabbing) return;
     QRegion region = InputRegion();
     // An empty mask would mean "no mask", which makes the whole surface opaque to
     // the mouse; one corner pixel keeps the surface see-through instead.
@@ -56,6 +71,10 @@ void CControlDialog::childEvent(QChildEvent* event) {
 
 bool CControlDialog::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
+        case QEvent::Paint:
+            // New content may change where the key colour is; grabbing paints as well.
+            if (watched->parent() == this && !grabbing) ScheduleInputMaskUpdate();
+            break;
         case QEvent::Show:
         case QEvent::Hide:
         case QEvent::Move:
@@ -66,6 +85,15 @@ bool CControlDialog::eventFilter(QObject* watched, QEvent* event) {
             break;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void CControlDialog::ScheduleInputMaskUpdate() {
+    if (maskUpdatePending) return;
+    maskUpdatePending = true;
+    QTimer::singleShot(0, this, [this] {
+        maskUpdatePending = false;
+        UpdateInputMask();
+    });
 }
 
 void CControlDialog::resizeEvent(QResizeEvent* event) {

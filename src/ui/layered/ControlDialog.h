@@ -28,8 +28,8 @@ public:
     void accept() override { OnOK(); }
     void reject() override { OnCancel(); }
 
-    // The part of the surface that takes input: every visible child plus whatever
-    // the subclass paints itself.
+    // The part of the surface that takes input: the pixels of every visible child
+    // that are not of the key colour, plus whatever the subclass paints itself.
     QRegion InputRegion() const;
     void UpdateInputMask();
 
@@ -42,6 +42,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void ScheduleInputMaskUpdate();
+
     QRgb colorKey;
     CLayerDialog* layerWindow = nullptr;
+    mutable bool grabbing = false;  // a child is being rendered for the input mask
+    bool maskUpdatePending = false;
 };

@@ -1,5 +1,6 @@
 #include "ui/layered/LayerDialog.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -58,6 +59,32 @@ void CLayerDialog::setVisible(bool visible) {
     } else {
         controlDialog->hide();
     }
+}
+
+int CLayerDialog::exec() {
+    if (!created) Create();
+    if (ShowAllowed()) return QDialog::exec();
+    // Hidden from the start (for example waiting in the notification area): the same
+    // modal run, without showing. Showing later makes it an ordinary modal window.
+    setAttribute(Qt::WA_ShowModal, true);
+    setResult(0);
+    QEventLoop loop;
+    hiddenRun = &loop;
+    loop.exec(QEventLoop::DialogExec);
+    hiddenRun = nullptr;
+    return result();
+}
+
+void CLayerDialog::done(int result) {
+    QDialog::done(result);
+    if (hiddenRun) hiddenRun->exit();
+}
+
+void CLayerDialog::closeEvent(QCloseEvent* event) {
+    // A visible dialog turns the close into reject() and so into done(); a hidden one
+    // just accepts the close, which must end a hidden run as well.
+    QDialog::closeEvent(event);
+    if (event->isAccepted() && hiddenRun) hiddenRun->exit();
 }
 
 void CLayerDialog::OnRenderRequest() {

@@ -4,6 +4,7 @@
 // window (drawn and clickable). It creates the control surface, keeps it exactly
 // over itself and tears it down.
 #include <QDialog>
+#include <QEventLoop>
 #include <QImage>
 #include <QPoint>
 
@@ -21,6 +22,12 @@ public:
     void OnRenderRequest() override;
 
     void setVisible(bool visible) override;
+
+    // The modal run. A window that may not show (ShowAllowed() false) still runs its
+    // own loop until it is closed or done() is called: QDialog's run would never end
+    // for a window that never showed, since hiding a hidden dialog is not noticed.
+    int exec() override;
+    void done(int result) override;
 
     CControlDialog* ControlDialog() const { return controlDialog; }
     const QImage& Background() const { return background; }
@@ -50,6 +57,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void FollowWithControlDialog();
@@ -61,6 +69,7 @@ private:
     bool created = false;
     int renderCount = 0;
     CControlDialog* controlDialog = nullptr;
+    QEventLoop* hiddenRun = nullptr;  // the loop of a modal run that started hidden
     // Manual drag where the platform has no system move (offscreen, some X setups).
     bool manualDrag = false;
     QPoint dragOffset;

@@ -11,7 +11,10 @@ QPoint CentreInWorkArea(const QRect& workArea, const QSize& pictureSize, const Q
                   workArea.y() + (workArea.height() - height) / 2);
 }
 
-QRegion AlphaInputRegion(const QImage& picture) {
+namespace {
+
+template <typename Visible>
+QRegion RegionOf(const QImage& picture, Visible visibleAt) {
     if (picture.isNull()) return QRegion();
     const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
     // One band per row with its runs in x order is already the banded layout that
@@ -21,7 +24,7 @@ QRegion AlphaInputRegion(const QImage& picture) {
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         int start = -1;
         for (int x = 0; x <= image.width(); ++x) {
-            const bool visible = x < image.width() && qAlpha(row[x]) > 0;
+            const bool visible = x < image.width() && visibleAt(row[x]);
             if (visible && start < 0) start = x;
             if (!visible && start >= 0) {
                 runs.emplace_back(start, y, x - start, 1);
@@ -32,6 +35,18 @@ QRegion AlphaInputRegion(const QImage& picture) {
     QRegion region;
     if (!runs.empty()) region.setRects(runs.data(), static_cast<int>(runs.size()));
     return region;
+}
+
+}  // namespace
+
+QRegion AlphaInputRegion(const QImage& picture) {
+    return RegionOf(picture, [](QRgb pixel) { return qAlpha(pixel) > 0; });
+}
+
+QRegion KeyedInputRegion(const QImage& picture, QRgb colorKey) {
+    const QRgb key = colorKey & RGB_MASK;
+    return RegionOf(picture,
+                    [key](QRgb pixel) { return qAlpha(pixel) > 0 && (pixel & RGB_MASK) != key; });
 }
 
 LayerHit LayerHitTest(const QImage& picture, const QPoint& point, bool dragAnywhere) {

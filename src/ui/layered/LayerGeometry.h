@@ -19,6 +19,10 @@ QPoint CentreInWorkArea(const QRect& workArea, const QSize& pictureSize,
 // takes mouse input. Alpha-0 pixels let clicks through to whatever lies below.
 QRegion AlphaInputRegion(const QImage& picture);
 
+// The same for a colour-keyed surface: pixels of the key colour (whatever their
+// alpha) are see-through and let clicks through as well.
+QRegion KeyedInputRegion(const QImage& picture, QRgb colorKey);
+
 enum class LayerHit {
     kTransparent,  // alpha 0 or outside: the click belongs to what lies below
     kPicture,      // a visible pixel that does not move the window
