@@ -153,6 +153,30 @@ void AutomationDriver::LogMovieCalls(QWidget* window) {
     }
 }
 
+void AutomationDriver::WatchMovieWindow(QWidget* window, const QString& name) {
+    QPointer<QWidget> guard(window);
+    auto finished = std::make_shared<bool>(false);
+    auto finish = [this, guard, name, finished](const QString& why) {
+        if (*finished || !guard || !guard->isVisible()) return;
+        *finished = true;
+        SaveShot(guard->grab().toImage(), name + "-playing");
+        if (!automate) return;
+        Say("automation: closing " + name + " " + why);
+        if (auto* dialog = qobject_cast<QDialog*>(guard.data())) dialog->reject();
+    };
+    // The demo game reports JsCallClient("5", "resources", ...) once every answer
+    // is in; other movies are given a while.
+    for (MovieRuntime* runtime : window->findChildren<MovieRuntime*>()) {
+        connect(runtime, &MovieRuntime::FlashCall, this, [this, finish](const QString& request) {
+            if (!request.contains(QLatin1String("<string>resources</string>"))) return;
+            QTimer::singleShot(kSettleMs, this,
+                               [finish] { finish("after the game reported its resources"); });
+        });
+    }
+    QTimer::singleShot(kMovieStartMs, this,
+                       [finish] { finish("after its movie reported nothing in time"); });
+}
+
 void AutomationDriver::OnFlashLauncherShown(CFlashDialog* dialog) {
     QPointer<CFlashDialog> guard(dialog);
     auto* poll = new QTimer(this);
@@ -185,7 +209,11 @@ void AutomationDriver::OnFlashLauncherShown(CFlashDialog* dialog) {
 bool AutomationDriver::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
     auto* widget = static_cast<QWidget*>(watched);
-    if (widget->isWindow()) LogMovieCalls(widget);
+    if (widget->isWindow()) {
+        LogMovieCalls(widget);
+        // Each window that shows is progress; only a run that stops moving is ended.
+        if (automate) watchdog.start(kWatchdogMs);
+    }
     if (auto* flashLauncher = qobject_cast<CFlashDialog*>(widget)) {
         OnFlashLauncherShown(flashLauncher);
         return false;
@@ -200,14 +228,18 @@ bool AutomationDriver::eventFilter(QObject* watched, QEvent* event) {
     QPointer<QWidget> guard(widget);
     const QString name =
         widget->objectName().isEmpty() ? widget->metaObject()->className() : widget->objectName();
-    const bool game = widget->inherits("launcher::CGameDialog");
-    QTimer::singleShot(game ? kGameSettleMs : kSettleMs, this, [this, guard, name] {
-        if (guard && guard->isVisible()) SaveShot(guard->grab().toImage(), name);
+    QTimer::singleShot(kSettleMs, this, [this, guard, name] {
+        if (!guard || !guard->isVisible()) return;
+        LogMovieCalls(guard);
+        // A window playing a movie is pictured once the movie has got going.
+        if (!guard->findChildren<MovieRuntime*>().isEmpty()) return WatchMovieWindow(guard, name);
+        SaveShot(guard->grab().toImage(), name);
     });
     if (automate) {
         QTimer::singleShot(kAdvanceMs, this, [guard, name] {
             auto* dialog = qobject_cast<QDialog*>(guard.data());
-            if (!dialog || !dialog->isVisible()) return;
+            if (!dialog || !dialog->isVisible() || !dialog->findChildren<MovieRuntime*>().isEmpty())
+                return;
             Say("automation: closing " + name + " after its picture");
             dialog->reject();
         });

@@ -38,6 +38,7 @@ private:
     void ClickStartLink(CLauncherLayerDlg* launcher);
     void OnFlashLauncherShown(CFlashDialog* dialog);
     void LogMovieCalls(QWidget* window);
+    void WatchMovieWindow(QWidget* window, const QString& name);
 
     QString screenshotDir;
     bool automate;
