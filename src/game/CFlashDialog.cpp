@@ -54,6 +54,18 @@ bool CFlashDialog::OnInitDialog() {
     return true;
 }
 
+int CFlashDialog::exec() {
+    const int result = QDialog::exec();
+    // The launcher window runs once this dialog's loop has ended, not from inside the
+    // movie's event: the page engine was seen not to start pages from a loop nested
+    // inside an event handler, and the launcher window is made of pages.
+    if (handOver && showLauncher) {
+        handOver = false;
+        showLauncher();
+    }
+    return result;
+}
+
 void CFlashDialog::OnOK() {
     if (QWidget* owner = parentWidget()) owner->close();
     done(QDialog::Accepted);
@@ -84,10 +96,8 @@ void CFlashDialog::OnFlashCall(const QString& request) {
             break;
         case Kind::kEnd:
             flashCtrl->Stop();
+            handOver = true;
             OnOK();
-            // The launcher window runs its own loop here; this dialog's loop ends
-            // when that returns.
-            if (showLauncher) showLauncher();
             break;
         case Kind::kNothing:
             break;

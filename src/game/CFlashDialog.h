@@ -26,8 +26,8 @@ public:
     static constexpr int kCommandOk = 203;
     static constexpr const char* kMovieEntry = "config/launcher.swf";
 
-    // showLauncher runs the skinned launcher window modally; it is called after
-    // "end" has ended this dialog.
+    // showLauncher runs the skinned launcher window modally; after "end" it runs
+    // once this dialog's loop has finished, before exec returns.
     CFlashDialog(const LauncherConfig& config, std::function<void()> showLauncher,
                  QWidget* parent = nullptr);
     ~CFlashDialog() override;
@@ -44,6 +44,7 @@ public:
     launcher::WhiteKeyMask* SeeThrough() const { return seeThrough; }
 
     void setVisible(bool visible) override;
+    int exec() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -58,4 +59,5 @@ private:
     launcher::WhiteKeyMask* seeThrough = nullptr;
     bool leftButtonHeld = false;
     bool initialized = false;
+    bool handOver = false;
 };

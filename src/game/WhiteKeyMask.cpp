@@ -22,6 +22,24 @@ void FlushWindowSystem() {
     }
 }
 
+// Until the page engine has painted its first frame the view grabs as solid black;
+// such a frame says nothing about the movie yet.
+bool IsUnpainted(const QImage& frame) {
+    if (frame.isNull()) return true;
+    const QImage rgb = frame.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            if ((line[x] & 0xFFFFFFu) != 0) return false;
+        }
+    }
+    return true;
+}
+
+// A shape with nothing in it: an empty region would remove the shape and make the
+// whole window opaque.
+QRegion NothingShown() { return QRegion(-1, -1, 1, 1); }
+
 }  // namespace
 
 QRegion NonWhiteRegion(const QImage& image) {
@@ -39,18 +57,20 @@ WhiteKeyMask::WhiteKeyMask(QWidget* window, QWidget* content)
     timer_.setInterval(kRefreshMs);
     connect(&timer_, &QTimer::timeout, this, &WhiteKeyMask::Refresh);
     timer_.start();
+    // Nothing is shown until the movie has drawn something.
+    shape_ = NothingShown();
+    window->setMask(shape_);
 }
 
 void WhiteKeyMask::Refresh() {
     if (!window_ || !content_ || !window_->isVisible()) return;
     const QImage frame = content_->grab().toImage();
+    if (IsUnpainted(frame)) return;
     QRegion shape = NonWhiteRegion(frame).translated(content_->mapTo(window_, QPoint(0, 0)));
-    // An empty region would remove the shape and make the whole window opaque; a
-    // wholly white frame is a window with nothing to show or click.
-    if (shape.isEmpty()) shape = QRegion(-1, -1, 1, 1);
-    if (applied_ && shape == shape_) return;
+    // A wholly white frame is a window with nothing to show or click.
+    if (shape.isEmpty()) shape = NothingShown();
+    if (shape == shape_) return;
     shape_ = shape;
-    applied_ = true;
     window_->setMask(shape_);
     FlushWindowSystem();
 }

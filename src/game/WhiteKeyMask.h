@@ -26,7 +26,8 @@ public:
     // window: the top-level to cut; content: its child whose pixels decide.
     WhiteKeyMask(QWidget* window, QWidget* content);
 
-    // Samples the content now and applies its shape when it changed.
+    // Samples the content now and applies its shape when it changed. A frame that is
+    // solid black is taken for one the page engine has not painted yet and skipped.
     void Refresh();
     // The shape last applied, in window coordinates.
     const QRegion& Shape() const { return shape_; }
@@ -36,7 +37,6 @@ private:
     QPointer<QWidget> content_;
     QRegion shape_;
     QTimer timer_;
-    bool applied_ = false;
 };
 
 }  // namespace launcher

@@ -12,6 +12,7 @@
 #include "FlashLauncherSupport.h"
 #include "game/CFlashDialog.h"
 #include "game/CShockwaveFlash.h"
+#include "platform/LogSetup.h"
 #include "platform/movie/RuffleDirectory.h"
 
 namespace {
@@ -29,6 +30,8 @@ class FlashDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (launcher::FindRuffleDirectory().isEmpty()) GTEST_SKIP() << "SWF engine not installed";
+        static const bool logAttached = launcher::AttachLogFromEnvironment();
+        (void)logAttached;
         const QByteArray movie =
             flashtest::ReadFileBytes(QStringLiteral(LAUNCHER_TEST_MOVIE_DIR "/ClientMovie.swf"));
         ASSERT_FALSE(movie.isEmpty()) << "test movie missing";
@@ -36,20 +39,28 @@ protected:
     }
 
     // Runs the dialog modally; script runs inside its loop once the movie has
-    // registered its functions.
+    // registered its functions. The wait for that is the dialog's own loop: the page
+    // engine does not start a page from a loop nested inside a timer's handler.
     int Run(CFlashDialog& dialog, const std::function<void()>& script) {
-        QStringList calls;
-        QObject::connect(dialog.FlashControl(), &CShockwaveFlash::FlashCall,
-                         [&calls](const QString& request) { calls << request; });
-        QTimer::singleShot(0, &dialog, [&] {
-            const bool ready = WaitUntil(
-                [&] { return calls.join('\n').contains("<string>ready</string>"); }, kMovieStartMs);
-            EXPECT_TRUE(ready) << "the launcher movie never started";
-            if (ready) script();
-            // A script that failed to end the dialog must not hang the test.
-            if (dialog.isVisible()) dialog.done(-1);
+        bool started = false;
+        QObject::connect(dialog.FlashControl(), &CShockwaveFlash::FlashCall, &dialog,
+                         [&](const QString& request) {
+                             if (started || !request.contains("<string>ready</string>")) return;
+                             started = true;
+                             QTimer::singleShot(0, &dialog, [&] {
+                                 script();
+                                 // A script that failed to end the dialog must not hang.
+                                 if (dialog.isVisible()) dialog.done(-1);
+                             });
+                         });
+        QTimer::singleShot(kMovieStartMs, &dialog, [&] {
+            if (!started) dialog.done(-1);
         });
-        return dialog.exec();
+        const int result = dialog.exec();
+        EXPECT_TRUE(started) << "the launcher movie never started ("
+                             << dialog.FlashControl()->Runtime()->RuntimeName().toStdString()
+                             << ")";
+        return result;
     }
 
     void Call(CFlashDialog& dialog, const QString& verb, const QString& name) {

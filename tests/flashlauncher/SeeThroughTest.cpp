@@ -3,8 +3,8 @@
 // server as a player clicks.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QGuiApplication>
-#include <QMouseEvent>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
@@ -30,14 +30,31 @@ const QPoint kNewsButton(640, 250);
 const QPoint kQuitButton(640, 460);
 const QPoint kWhitePoint(120, 700);
 
-class ClickLog : public QWidget {
+// The window below belongs to another program, as the desktop does: the modal
+// dialog would keep this program's own windows from any click.
+class ClickLog {
 public:
-    QList<QPoint> presses;
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override {
-        presses << event->globalPosition().toPoint();
+    ClickLog() {
+        process.setProgram(QCoreApplication::applicationFilePath());
+        process.setArguments({"--click-logger"});
+        process.start();
     }
+    ~ClickLog() {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    // Reads what the logger has printed so far.
+    void Read() {
+        while (process.canReadLine()) {
+            const QStringList words = QString::fromUtf8(process.readLine()).split(' ');
+            if (words.value(0).trimmed() == "ready") ready = true;
+            if (words.size() == 3 && words[0] == "press")
+                presses << QPoint(words[1].toInt(), words[2].trimmed().toInt());
+        }
+    }
+    bool ready = false;
+    QList<QPoint> presses;
+    QProcess process;
 };
 
 bool Xdotool(const QStringList& arguments) { return QProcess::execute("xdotool", arguments) == 0; }
@@ -59,27 +76,37 @@ TEST(SeeThrough, WhitePassesClicksBelowAndColourReachesTheMovie) {
     flashtest::OpenedLinks opened;
 
     ClickLog below;
-    below.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    below.setGeometry(0, 0, 1280, 800);
-    below.show();
-    ASSERT_TRUE(WaitUntil([&] { return below.isVisible(); }, kEventMs));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            below.Read();
+            return below.ready;
+        },
+        kEventMs))
+        << "the window below did not show";
 
     CFlashDialog dialog(package.config, {});
-    QTimer::singleShot(0, &dialog, [&] {
-        // The cut-out follows what the movie has drawn: its buttons inside, the
-        // white around them outside.
-        const bool drawn = WaitUntil(
-            [&] {
-                return dialog.SeeThrough() && dialog.SeeThrough()->Shape().contains(kNewsButton) &&
-                       dialog.SeeThrough()->Shape().contains(kQuitButton);
-            },
-            kMovieStartMs);
-        EXPECT_TRUE(drawn) << "the launcher movie never drew its buttons";
-        if (!drawn) return dialog.done(-1);
-        EXPECT_FALSE(dialog.SeeThrough()->Shape().contains(kWhitePoint));
+    // The cut-out follows what the movie has drawn: its buttons inside, the white
+    // around them outside. It is watched from the dialog's own loop, because the page
+    // engine does not start a page from a loop nested inside a timer's handler.
+    const auto drawn = [&] {
+        return dialog.SeeThrough() && dialog.SeeThrough()->Shape().contains(kNewsButton) &&
+               dialog.SeeThrough()->Shape().contains(kQuitButton) &&
+               !dialog.SeeThrough()->Shape().contains(kWhitePoint);
+    };
+    bool started = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &dialog, [&] {
+        if (started || !drawn()) return;
+        started = true;
+        poll.stop();
 
         EXPECT_TRUE(ClickAt(kWhitePoint));
-        EXPECT_TRUE(WaitUntil([&] { return below.presses.contains(kWhitePoint); }, kEventMs))
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                below.Read();
+                return below.presses.contains(kWhitePoint);
+            },
+            kEventMs))
             << "a click on white did not reach the window below";
 
         EXPECT_TRUE(ClickAt(kNewsButton));
@@ -93,7 +120,13 @@ TEST(SeeThrough, WhitePassesClicksBelowAndColourReachesTheMovie) {
         EXPECT_TRUE(ClickAt(kQuitButton));
         if (!WaitUntil([&] { return !dialog.isVisible(); }, kEventMs)) dialog.done(-1);
     });
+    poll.start(100);
+    QTimer::singleShot(kMovieStartMs, &dialog, [&] {
+        if (!started) dialog.done(-1);
+    });
     EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    below.Read();
+    EXPECT_TRUE(started) << "the launcher movie never drew its buttons";
     EXPECT_FALSE(below.presses.contains(kNewsButton));
     EXPECT_FALSE(below.presses.contains(kQuitButton));
 }

@@ -10,6 +10,10 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
 
 namespace {
 
@@ -45,9 +49,34 @@ void StopXvfb() {
     waitpid(xvfb, nullptr, 0);
 }
 
+// Another program's window below the one under test: screen-sized, it prints
+// "ready" once shown and "press X Y" for every button press it receives.
+class ClickLogger : public QWidget {
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        const QPoint at = event->globalPosition().toPoint();
+        std::printf("press %d %d\n", at.x(), at.y());
+        std::fflush(stdout);
+    }
+};
+
+int RunClickLogger(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ClickLogger logger;
+    logger.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    logger.setGeometry(QGuiApplication::primaryScreen()->geometry());
+    logger.show();
+    QTimer::singleShot(0, [] {
+        std::printf("ready\n");
+        std::fflush(stdout);
+    });
+    return app.exec();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--click-logger") return RunClickLogger(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
     if (!StartXvfb()) {
@@ -56,6 +85,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
+    // No GPU: the page views' scene graph draws with its software renderer, as the
+    // launcher does.
+    qputenv("QT_QUICK_BACKEND", "software");
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     for (const char* flag : {"--disable-gpu", "--no-sandbox"}) {
