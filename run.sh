@@ -7,6 +7,7 @@
 #
 # --movie-launcher (or DEMO_MOVIE_LAUNCHER=1) packs the demo launcher movie and
 # BoPlaySwf=1, so the launcher starts as a movie; its Enter leads on to the rest.
+# DEMO_README_IMAGES=1 copies the pictures into docs/images/ for the README.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -76,6 +77,13 @@ echo "--- launcher log ($LAUNCHER_LOG)"
 cat "$LAUNCHER_LOG"
 echo "--- pictures"
 ls -1 "$LAUNCHER_SCREENSHOT_DIR" 2>/dev/null || true
+# DEMO_README_IMAGES=1 refreshes the README's pictures from this run.
+if [ "${DEMO_README_IMAGES:-0}" = 1 ]; then
+  for pair in movie-launcher:movie-launcher launcher:launcher UpdateDlg:loading playing:game; do
+    shot=$(ls "$LAUNCHER_SCREENSHOT_DIR"/*-"${pair%%:*}".png 2>/dev/null | head -1 || true)
+    if [ -n "$shot" ]; then cp "$shot" "docs/images/${pair##*:}.png"; fi
+  done
+fi
 if [ "$MOVIE_LAUNCHER" = 1 ]; then
   if grep -q "automation: entering the launcher from the launcher movie" "$LAUNCHER_LOG"; then
     echo "OK: the launcher movie played and its Enter handed over to the launcher window"

@@ -16,7 +16,7 @@ import flash.text.TextFormat;
  * the two web links, "minimal" minimises, "quit" closes and "end" enters the
  * skinned launcher.
  *
- * Layout (stage pixels, unscaled, centred on the stage): a 360 x 470 panel whose
+ * Layout (stage pixels, unscaled, centred on the stage): a 360 x 420 panel whose
  * buttons are 300 x 50, the first centred 150 px above the stage centre and each
  * next one 70 px lower.
  */
@@ -36,7 +36,7 @@ class LauncherMovie {
     Lib.current.addChild(panel);
     var g = panel.graphics;
     g.beginFill(0x1d3557);
-    g.drawRoundRect(-180, -245, 360, 470, 24, 24);
+    g.drawRoundRect(-180, -245, 360, 420, 24, 24);
     g.endFill();
     var title = label("Demo Launcher", 26, 0xf1faee);
     title.x = -title.width / 2;
