@@ -79,8 +79,9 @@ echo "--- pictures"
 ls -1 "$LAUNCHER_SCREENSHOT_DIR" 2>/dev/null || true
 # DEMO_README_IMAGES=1 refreshes the README's pictures from this run.
 if [ "${DEMO_README_IMAGES:-0}" = 1 ]; then
-  for pair in movie-launcher:movie-launcher launcher:launcher UpdateDlg:loading playing:game; do
-    shot=$(ls "$LAUNCHER_SCREENSHOT_DIR"/*-"${pair%%:*}".png 2>/dev/null | head -1 || true)
+  for pair in 'movie-launcher:movie-launcher' 'launcher:launcher' 'UpdateDlg:loading' '*-playing:game'; do
+    # Pictures are named NN-<window>.png.
+    shot=$(ls "$LAUNCHER_SCREENSHOT_DIR"/[0-9][0-9]-${pair%%:*}.png 2>/dev/null | head -1 || true)
     if [ -n "$shot" ]; then cp "$shot" "docs/images/${pair##*:}.png"; fi
   done
 fi
