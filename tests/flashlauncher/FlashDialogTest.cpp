@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
 
@@ -144,6 +146,63 @@ TEST(FlashDialogWithoutMovie, StillOpensScreenSizedAndEmpty) {
     EXPECT_EQ(dialog.exec(), 7);
     EXPECT_EQ(shown, QRect(QPoint(0, 0), QGuiApplication::primaryScreen()->geometry().size()));
     EXPECT_FALSE(dialog.FlashControl()->IsPlaying());
+}
+
+}  // namespace
+
+namespace {
+
+// Records what reaches a widget inside the dialog, as the movie's input widget would.
+class InputProbe : public QWidget {
+public:
+    using QWidget::QWidget;
+    QStringList seen;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override { seen << Name("press", e); }
+    void mouseReleaseEvent(QMouseEvent* e) override { seen << Name("release", e); }
+    void mouseMoveEvent(QMouseEvent*) override { seen << "move"; }
+
+private:
+    static QString Name(const char* what, QMouseEvent* e) {
+        return QString(what) + (e->button() == Qt::RightButton ? "-right" : "-left");
+    }
+};
+
+TEST(FlashDialogInput, RightPressAndDragsNeverReachTheMovie) {
+    guitest::PackagedConfig package;
+    ASSERT_TRUE(flashtest::LoadLauncherPackage(package, {}));
+    CFlashDialog dialog(package.config, {});
+    auto* probe = new InputProbe(&dialog);
+    probe->setMouseTracking(true);
+    probe->setGeometry(0, 0, 100, 100);
+    QStringList seen;
+    QTimer::singleShot(0, &dialog, [&] {
+        const QPointF at(10, 10);
+        const auto send = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held) {
+            QMouseEvent event(type, at, probe->mapToGlobal(at), button, held, Qt::NoModifier);
+            QApplication::sendEvent(probe, &event);
+        };
+        const struct {
+            QEvent::Type type;
+            Qt::MouseButton button;
+            Qt::MouseButtons held;
+        } steps[] = {
+            {QEvent::MouseMove, Qt::NoButton, Qt::NoButton},
+            {QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton},
+            {QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton},
+            {QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton},
+            {QEvent::MouseMove, Qt::NoButton, Qt::LeftButton},
+            {QEvent::MouseMove, Qt::NoButton, Qt::LeftButton},
+            {QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton},
+            {QEvent::MouseMove, Qt::NoButton, Qt::NoButton},
+        };
+        for (const auto& step : steps) send(step.type, step.button, step.held);
+        seen = probe->seen;
+        dialog.done(0);
+    });
+    dialog.exec();
+    EXPECT_EQ(seen, QStringList({"move", "release-right", "press-left", "release-left", "move"}));
 }
 
 }  // namespace
