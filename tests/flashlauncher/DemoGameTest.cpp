@@ -27,7 +27,6 @@ namespace {
 
 using flashtest::kEventMs;
 using flashtest::kMovieStartMs;
-using flashtest::WaitUntil;
 
 constexpr int kPictures = 20;
 constexpr int kTexts = 2;
@@ -71,8 +70,7 @@ public:
 
 TEST(DemoGame, GetsEveryResourceThroughTheResourceServerAndUsesTheWindowCommands) {
     if (launcher::FindRuffleDirectory().isEmpty()) GTEST_SKIP() << "SWF engine not installed";
-    const QByteArray movie =
-        flashtest::ReadFileBytes(QStringLiteral(LAUNCHER_DEMO_MOVIE_DIR "/DemoGame.swf"));
+    const QByteArray movie = ReadFileBytes(QStringLiteral(LAUNCHER_DEMO_MOVIE_DIR "/DemoGame.swf"));
     ASSERT_FALSE(movie.isEmpty()) << "demo game movie missing";
     QTemporaryDir work;
     const QString content = work.filePath("content");

@@ -21,7 +21,6 @@ namespace {
 
 using flashtest::kEventMs;
 using flashtest::kMovieStartMs;
-using flashtest::WaitUntil;
 
 QString ClientCall(const QString& verb, const QString& name) {
     return "<invoke name=\"ClientCallJs\" returntype=\"xml\"><arguments><string>" + verb +
@@ -35,7 +34,7 @@ protected:
         static const bool logAttached = launcher::AttachLogFromEnvironment();
         (void)logAttached;
         const QByteArray movie =
-            flashtest::ReadFileBytes(QStringLiteral(LAUNCHER_TEST_MOVIE_DIR "/ClientMovie.swf"));
+            ReadFileBytes(QStringLiteral(LAUNCHER_TEST_MOVIE_DIR "/ClientMovie.swf"));
         ASSERT_FALSE(movie.isEmpty()) << "test movie missing";
         ASSERT_TRUE(flashtest::LoadLauncherPackage(package, movie));
     }

@@ -1,40 +1,23 @@
 #pragma once
-// A packaged launcher whose config/launcher.swf is a given movie, links whose
-// opening is recorded instead of starting a browser, and bounded waits.
-#include <functional>
+// A packaged launcher whose config/launcher.swf is a given movie, and links whose
+// opening is recorded instead of starting a browser. Bounded waits and file reads
+// come from the Flash control's test support.
 #include <map>
 #include <string>
 
 #include <QByteArray>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDesktopServices>
-#include <QFile>
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
 
+#include "flash/FlashTestSupport.h"
 #include "ui/LauncherTestSupport.h"
 
 namespace flashtest {
 
 inline constexpr int kMovieStartMs = 90000;
 inline constexpr int kEventMs = 15000;
-
-// Runs the event loop until done() holds or the time is up; false on time-out.
-inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
-}
-
-inline QByteArray ReadFileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The three links of every test package.
 inline const char* const kLinkUrls[] = {"http://links.test/one", "http://links.test/two",

@@ -21,7 +21,6 @@ namespace {
 
 using flashtest::kEventMs;
 using flashtest::kMovieStartMs;
-using flashtest::WaitUntil;
 
 // The demo launcher movie centres its panel on the stage; on a 1280 x 800 screen its
 // buttons are 300 x 50 and centred at x 640, y 250 ("News", link 1), 320, 390, 460
@@ -69,7 +68,7 @@ TEST(SeeThrough, WhitePassesClicksBelowAndColourReachesTheMovie) {
     if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool missing";
     ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), QSize(1280, 800));
     const QByteArray movie =
-        flashtest::ReadFileBytes(QStringLiteral(LAUNCHER_DEMO_MOVIE_DIR "/LauncherMovie.swf"));
+        ReadFileBytes(QStringLiteral(LAUNCHER_DEMO_MOVIE_DIR "/LauncherMovie.swf"));
     ASSERT_FALSE(movie.isEmpty()) << "demo launcher movie missing";
     guitest::PackagedConfig package;
     ASSERT_TRUE(flashtest::LoadLauncherPackage(package, movie));
