@@ -114,8 +114,8 @@ else
 fi
 # The demo game reports JsCallClient("5", "resources", received, failed, total) once
 # every answer is in; the resource server logs each file it has to fetch.
-report=$(grep -o 'movie call: .*<string>resources</string>.*' "$LAUNCHER_LOG" | tail -1 |
-  sed 's#</string><string>#,#g; s#.*<string>resources,##; s#</string>.*##')
+report=$(grep -o '<string>resources</string><string>[0-9]*</string><string>[0-9]*</string><string>[0-9]*</string>' \
+  "$LAUNCHER_LOG" | tail -1 | grep -o '[0-9]\+' | paste -sd, || true)
 if [ -z "$report" ]; then
   echo "FAILED: the demo game never reported its resources; see the log above (exit status $status)" >&2
   exit 1
