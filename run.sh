@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the launcher on the bundled demo: draws the demo skin, packs it into a launcher,
-# starts the demo web server on loopback and runs the packaged launcher.
+# builds the demo game's content, starts the demo web server on loopback and runs the
+# packaged launcher.
 # Without a display it runs under a virtual one, unattended: it saves a picture of each
 # window into $LAUNCHER_SCREENSHOT_DIR (default build/demo/screenshots), presses the
 # page's "start game" link and reports how the demo game got its resources.
