@@ -125,8 +125,13 @@ TEST(DemoGame, GetsEveryResourceThroughTheResourceServerAndUsesTheWindowCommands
     EXPECT_EQ(match.captured(2).toInt(), 0) << "failed";
     EXPECT_EQ(match.captured(3).toInt(), kPictures + kTexts) << "asked for";
     EXPECT_EQ(cdn.served.load(), kPictures + kTexts);
-    EXPECT_TRUE(QFile::exists(cache + "pictures/pic20.png"));
-    EXPECT_TRUE(QFile::exists(cache + "text/credits.txt"));
+    // The cache copy may be finished a moment after the answer went out.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return QFile::exists(cache + "pictures/pic20.png") &&
+                   QFile::exists(cache + "text/credits.txt");
+        },
+        kEventMs));
 
     const QString all = calls.join('\n');
     EXPECT_TRUE(all.contains("<string>6</string><string>playing (22/22 resources)</string>"));
