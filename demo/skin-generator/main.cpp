@@ -1,6 +1,7 @@
-// skin-generator --out DIR --port PORT
+// skin-generator --out DIR --port PORT [--launcher-movie SWF]
 // Draws the demo skin into DIR/config and writes its cg.txt, whose page and links
-// point at the demo web server on 127.0.0.1:PORT.
+// point at the demo web server on 127.0.0.1:PORT. With a launcher movie, the movie
+// becomes config/launcher.swf and the configuration asks for it (BoPlaySwf=1).
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,7 +14,7 @@
 
 namespace {
 
-QByteArray ConfigText(int port) {
+QByteArray ConfigText(int port, bool movieLauncher) {
     const QByteArray site = "http://127.0.0.1:" + QByteArray::number(port);
     QByteArray text = "\xEF\xBB\xBF";
     text +=
@@ -45,7 +46,8 @@ QByteArray ConfigText(int port) {
         "tipmsg1=Checking the game files ...\n"
         "tipmsg2=Entering the game (%d/4) ...\n"
         "tipmsg3=Loading failed: \n"
-        "connectPort=23456\n"
+        "connectPort=23456\n" +
+        QByteArray(movieLauncher ? "BoPlaySwf=1\n" : "") +
         "linkCount=4\n"
         "picCount=19\n"
         "[link1]\n"
@@ -55,6 +57,10 @@ QByteArray ConfigText(int port) {
         "/news?from=launcher;tab=1\n"
         "[link2]\n"
         "type=2\nx=866\ny=27\n"
+        "; the minimise button uses no address; the launcher movie's second link does\n"
+        "url=" +
+        site +
+        "/\n"
         "[link3]\n"
         "type=3\nx=906\ny=27\n"
         "[link4]\n"
@@ -87,15 +93,19 @@ bool Save(const QImage& image, const QString& path) {
 
 int main(int argc, char** argv) {
     QString out;
+    QString launcherMovie;
     int port = 18080;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--out") == 0)
             out = QString::fromLocal8Bit(argv[i + 1]);
         else if (std::strcmp(argv[i], "--port") == 0)
             port = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--launcher-movie") == 0)
+            launcherMovie = QString::fromLocal8Bit(argv[i + 1]);
     }
     if (out.isEmpty() || port <= 0 || port > 65535) {
-        std::fprintf(stderr, "usage: skin-generator --out DIR --port PORT\n");
+        std::fprintf(stderr,
+                     "usage: skin-generator --out DIR --port PORT [--launcher-movie SWF]\n");
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -117,9 +127,15 @@ int main(int argc, char** argv) {
               Save(demo::PaintStyleSheet(), config + "/style.png") &&
               Save(demo::PaintLogo(), config + "/logo.png") &&
               Save(demo::PaintUpdateBackground(), config + "/update.png");
+    if (ok && !launcherMovie.isEmpty()) {
+        QFile::remove(config + "/launcher.swf");
+        ok = QFile::copy(launcherMovie, config + "/launcher.swf");
+        if (!ok)
+            std::fprintf(stderr, "skin-generator: cannot copy %s\n", qPrintable(launcherMovie));
+    }
     QFile cg(config + "/cg.txt");
-    ok =
-        ok && cg.open(QIODevice::WriteOnly | QIODevice::Truncate) && cg.write(ConfigText(port)) > 0;
+    ok = ok && cg.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+         cg.write(ConfigText(port, !launcherMovie.isEmpty())) > 0;
     if (!ok) return 1;
     std::printf("skin written to %s (pages on port %d)\n", qPrintable(out), port);
     return 0;

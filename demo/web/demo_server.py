@@ -3,7 +3,11 @@
 a "start game" link to the game header, a version file, the game parameters and the
 game's content folder under /cdn/ (made by demo/content/make-content.sh).
 
-usage: demo_server.py PORT [CONTENT_DIR]
+usage: demo_server.py PORT [CONTENT_DIR [CACHE_DIR]]
+
+The game parameters hand the demo game what it needs to ask the launcher's resource
+server for its files: the server's port (the game address's connectPort), the
+content address and, when CACHE_DIR is given, the launcher's cache folder.
 
 DEMO_LOADING_DELAY (seconds) holds back the hash key file so that the loading window
 stays up long enough to be pictured in unattended runs.
@@ -61,9 +65,19 @@ class Handler(BaseHTTPRequestHandler):
         elif url.path == "/game":
             # The game parameters the loading dialog asks for; the content lies under /cdn/.
             port = self.server.server_address[1]
-            self.reply("<root><flashVars>user=demo</flashVars>"
-                       "<cdnUrl>http://127.0.0.1:%d/cdn/</cdnUrl>"
-                       "<asynUrl>http://127.0.0.1:%d/notify</asynUrl></root>" % (port, port),
+            cdn = "http://127.0.0.1:%d/cdn/" % port
+            query = parse_qs(url.query)
+            variables = [("user", query.get("user", ["demo"])[0])]
+            if "connectPort" in query:
+                variables.append(("port", query["connectPort"][0]))
+            variables.append(("cdn", cdn))
+            if self.server.cache_dir:
+                variables.append(("root", self.server.cache_dir))
+            flash_vars = "&".join("%s=%s" % (k, quote(v, safe="/:")) for k, v in variables)
+            self.reply("<root><flashVars>%s</flashVars>"
+                       "<cdnUrl>%s</cdnUrl>"
+                       "<asynUrl>http://127.0.0.1:%d/notify</asynUrl></root>"
+                       % (html.escape(flash_vars), cdn, port),
                        "text/xml")
         elif url.path == "/notify":
             self.reply("ok", "text/plain")
@@ -108,6 +122,7 @@ def main():
     port = int(sys.argv[1]) if len(sys.argv) > 1 else 18080
     server = ThreadingHTTPServer(("127.0.0.1", port), Handler)
     server.content_dir = os.path.realpath(sys.argv[2]) if len(sys.argv) > 2 else ""
+    server.cache_dir = os.path.join(os.path.realpath(sys.argv[3]), "") if len(sys.argv) > 3 else ""
     print("demo-server: serving on http://127.0.0.1:%d/" % server.server_address[1], flush=True)
     server.serve_forever()
 

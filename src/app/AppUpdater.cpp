@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include "app/AppFlashLauncher.h"
 #include "app/AppGame.h"
 #include "app/AppLoading.h"
 #include "app/LauncherApp.h"
@@ -55,6 +56,7 @@ AppWindowFactories DefaultWindowFactories() {
     factories.updateChecker = MakeUpdateChecker;
     factories.loadingDialog = MakeLoadingWindow;
     factories.startMovieAhead = StartMovieRuntimeAhead;
+    factories.flashLauncher = MakeFlashLauncher;
     factories.gameWindow = MakeGameWindow;
     return factories;
 }

@@ -1,17 +1,22 @@
 #include "app/AutomationDriver.h"
 
 #include <cstdio>
+#include <memory>
 
 #include <QApplication>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QScreen>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include "app/LauncherApp.h"
+#include "game/CFlashDialog.h"
+#include "game/WhiteKeyMask.h"
 #include "orblib/Log.h"
+#include "platform/movie/MovieRuntime.h"
 #include "ui/launcher/LauncherControlDlg.h"
 #include "ui/launcher/LauncherLayerDlg.h"
 #include "ui/layered/WindowGrab.h"
@@ -27,10 +32,11 @@ constexpr int kWatchdogMs = 90000;
 // Other windows (loading) get this long to move on by themselves before they are
 // closed, so an unattended run always ends.
 constexpr int kAdvanceMs = 8000;
-// The game window's movie starts a few seconds after the window shows: its picture
-// waits for the movie, and the window stays open a little longer.
-constexpr int kGameSettleMs = 8000;
-constexpr int kGameAdvanceMs = 14000;
+// The launcher movie draws once the engine has started, which takes seconds.
+constexpr int kMoviePollMs = 250;
+constexpr int kMovieStartMs = 60000;
+// Longest part of a movie call written to the log.
+constexpr int kMovieCallLogChars = 400;
 
 void Say(const QString& line) {
     std::fprintf(stderr, "launcher: %s\n", line.toUtf8().constData());
@@ -135,9 +141,83 @@ void AutomationDriver::ClickStartLink(CLauncherLayerDlg* launcher) {
     });
 }
 
+void AutomationDriver::LogMovieCalls(QWidget* window) {
+    for (MovieRuntime* runtime : window->findChildren<MovieRuntime*>()) {
+        if (runtime->property("automationLogged").toBool()) continue;
+        runtime->setProperty("automationLogged", true);
+        // What the movie asks of its window is the only sign of its progress an
+        // unattended run can read.
+        connect(runtime, &MovieRuntime::FlashCall, this, [](const QString& request) {
+            Say("movie call: " + request.left(kMovieCallLogChars));
+        });
+    }
+}
+
+void AutomationDriver::WatchMovieWindow(QWidget* window, const QString& name) {
+    QPointer<QWidget> guard(window);
+    auto finished = std::make_shared<bool>(false);
+    auto finish = [this, guard, name, finished](const QString& why) {
+        if (*finished || !guard || !guard->isVisible()) return;
+        *finished = true;
+        SaveShot(guard->grab().toImage(), name + "-playing");
+        if (!automate) return;
+        Say("automation: closing " + name + " " + why);
+        if (auto* dialog = qobject_cast<QDialog*>(guard.data())) dialog->reject();
+    };
+    // The demo game reports JsCallClient("5", "resources", ...) once every answer
+    // is in; other movies are given a while.
+    for (MovieRuntime* runtime : window->findChildren<MovieRuntime*>()) {
+        connect(runtime, &MovieRuntime::FlashCall, this, [this, finish](const QString& request) {
+            if (!request.contains(QLatin1String("<string>resources</string>"))) return;
+            QTimer::singleShot(kSettleMs, this,
+                               [finish] { finish("after the game reported its resources"); });
+        });
+    }
+    QTimer::singleShot(kMovieStartMs, this,
+                       [finish] { finish("after its movie reported nothing in time"); });
+}
+
+void AutomationDriver::OnFlashLauncherShown(CFlashDialog* dialog) {
+    QPointer<CFlashDialog> guard(dialog);
+    auto* poll = new QTimer(this);
+    auto waited = std::make_shared<int>(0);
+    connect(poll, &QTimer::timeout, this, [this, guard, poll, waited] {
+        *waited += kMoviePollMs;
+        const bool drawn =
+            guard && guard->SeeThrough() && guard->SeeThrough()->Shape().boundingRect().width() > 1;
+        if (!guard || !guard->isVisible() || (!drawn && *waited < kMovieStartMs)) {
+            if (!guard || !guard->isVisible()) poll->deleteLater();
+            return;
+        }
+        poll->deleteLater();
+        if (!drawn) Say("automation: the launcher movie drew nothing in time");
+        QTimer::singleShot(kSettleMs, this, [this, guard] {
+            if (!guard || !guard->isVisible()) return;
+            // The screen, not the window: what lies behind the white shows there.
+            if (QScreen* screen = guard->screen())
+                SaveShot(screen->grabWindow(0).toImage(), "movie-launcher");
+            if (!automate) return;
+            Say("automation: entering the launcher from the launcher movie");
+            // The call the movie's Enter button makes.
+            guard->OnFlashCall(QStringLiteral(
+                "<invoke name=\"end\" returntype=\"xml\"><arguments></arguments></invoke>"));
+        });
+    });
+    poll->start(kMoviePollMs);
+}
+
 bool AutomationDriver::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
     auto* widget = static_cast<QWidget*>(watched);
+    if (widget->isWindow()) {
+        LogMovieCalls(widget);
+        // Each window that shows is progress; only a run that stops moving is ended.
+        if (automate) watchdog.start(kWatchdogMs);
+    }
+    if (auto* flashLauncher = qobject_cast<CFlashDialog*>(widget)) {
+        OnFlashLauncherShown(flashLauncher);
+        return false;
+    }
     // The launcher's windows are pictured together; popups and tool surfaces are not
     // windows of their own for the user.
     if (!widget->isWindow() || qobject_cast<CLayerDialog*>(widget) ||
@@ -148,14 +228,18 @@ bool AutomationDriver::eventFilter(QObject* watched, QEvent* event) {
     QPointer<QWidget> guard(widget);
     const QString name =
         widget->objectName().isEmpty() ? widget->metaObject()->className() : widget->objectName();
-    const bool game = widget->inherits("launcher::CGameDialog");
-    QTimer::singleShot(game ? kGameSettleMs : kSettleMs, this, [this, guard, name] {
-        if (guard && guard->isVisible()) SaveShot(guard->grab().toImage(), name);
+    QTimer::singleShot(kSettleMs, this, [this, guard, name] {
+        if (!guard || !guard->isVisible()) return;
+        LogMovieCalls(guard);
+        // A window playing a movie is pictured once the movie has got going.
+        if (!guard->findChildren<MovieRuntime*>().isEmpty()) return WatchMovieWindow(guard, name);
+        SaveShot(guard->grab().toImage(), name);
     });
     if (automate) {
-        QTimer::singleShot(game ? kGameAdvanceMs : kAdvanceMs, this, [guard, name] {
+        QTimer::singleShot(kAdvanceMs, this, [guard, name] {
             auto* dialog = qobject_cast<QDialog*>(guard.data());
-            if (!dialog || !dialog->isVisible()) return;
+            if (!dialog || !dialog->isVisible() || !dialog->findChildren<MovieRuntime*>().isEmpty())
+                return;
             Say("automation: closing " + name + " after its picture");
             dialog->reject();
         });

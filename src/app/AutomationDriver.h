@@ -1,14 +1,17 @@
 #pragma once
 // Unattended runs (the demo under a virtual display, scripted checks): saves a
 // picture of each window once it shows and its page has loaded, and under automation
-// presses the page's "start game" link so the run goes on without a person; a
-// watchdog ends a run that stalls.
+// presses the page's "start game" link (or the launcher movie's Enter) so the run
+// goes on without a person, and logs what movies ask of their windows; a watchdog
+// ends a run that stalls.
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
 class LauncherApp;
 class CLauncherLayerDlg;
+class CFlashDialog;
+class QWidget;
 
 namespace launcher {
 
@@ -33,6 +36,9 @@ private:
     void OnLauncherCreated(CLauncherLayerDlg& launcher);
     void OnLauncherReady(CLauncherLayerDlg* launcher);
     void ClickStartLink(CLauncherLayerDlg* launcher);
+    void OnFlashLauncherShown(CFlashDialog* dialog);
+    void LogMovieCalls(QWidget* window);
+    void WatchMovieWindow(QWidget* window, const QString& name);
 
     QString screenshotDir;
     bool automate;

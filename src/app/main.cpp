@@ -19,6 +19,11 @@ int main(int argc, char** argv) {
     launcher::RegisterWebSchemes(launcher::CaptureSchemesFor(
         QString::fromStdString(launcher::PackagedGameHeader(launcher::ExecutablePath()))));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Without a GPU the page views' scene graph has no OpenGL to draw with on a real
+    // display (their windows stay black); its software renderer draws them.
+    if (qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").contains("--disable-gpu") &&
+        qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
     QApplication application(argc, argv);
     // Windows follow each other (launcher, loading, game); closing one must not end
     // the program before the next shows.

@@ -16,7 +16,8 @@ import flash.utils.Endian;
  *
  * Reports: JsCallClient("5", tag, detail...), tags "ready", "init", "client",
  * "socket" (hex bytes read back) and "socket-error". ClientCallJs("call", name)
- * instead calls the function name with no arguments.
+ * instead calls the function name with no arguments; ClientCallJs("fscommand", c)
+ * raises the fscommand c.
  */
 class ClientMovie {
   static var socket:Socket;
@@ -42,6 +43,11 @@ class ClientMovie {
       if (args.length == 2 && args[0] == "call") {
         ExternalInterface.call(Std.string(args[1]));
         return "called";
+      }
+      // ("fscommand", command): raises that fscommand, as a launcher movie's quit does.
+      if (args.length == 2 && args[0] == "fscommand") {
+        Lib.fscommand(Std.string(args[1]), "");
+        return "sent";
       }
       report(["client", args.map(Std.string).join(",")]);
       return "handled";
