@@ -22,7 +22,7 @@ namespace {
 
 class RecordingLoading : public launcher::ILoadingWindow {
 public:
-    explicit RecordingLoading(std::string* seen) : seen(seen) {}
+    explicit RecordingLoading(std::string* address) : seen(address) {}
     int RunModal() override { return 0; }
     void SetGameAddress(const std::string& address) override { *seen = address; }
     void OnHttpResult(int, bool, const char*, int, const char*) override {}

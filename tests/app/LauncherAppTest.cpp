@@ -40,14 +40,14 @@ void Touch(const fs::path& path) { std::ofstream(path) << "x"; }
 
 class FakeWindow : public launcher::IModalWindow {
 public:
-    explicit FakeWindow(std::function<int()> run) : run(std::move(run)) {}
+    explicit FakeWindow(std::function<int()> body) : run(std::move(body)) {}
     int RunModal() override { return run(); }
     std::function<int()> run;
 };
 
 class FakeLoading : public launcher::ILoadingWindow {
 public:
-    explicit FakeLoading(std::function<int(FakeLoading&)> run) : run(std::move(run)) {}
+    explicit FakeLoading(std::function<int(FakeLoading&)> body) : run(std::move(body)) {}
     int RunModal() override { return run(*this); }
     void SetGameAddress(const std::string& value) override { address = value; }
     void OnHttpResult(int id, bool succeeded, const char* body, int length,

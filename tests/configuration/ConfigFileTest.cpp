@@ -253,7 +253,7 @@ TEST_P(ConfigFileTest, LoadsAsStartUpDoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConfigFileTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ConfigFileTest, GetIntAndGetStringFallBackOnlyWhenMissing) {
     LauncherConfig config;

@@ -125,13 +125,13 @@ TEST_F(ManualPasses, DisconnectedSessionIsKeptFiveMinutes) {
 // The generic server drops a closed connection in the pass that finds it.
 class PlainConnection : public CCustomServerClientSocket {
 public:
-    PlainConnection(int handle, const sockaddr_in* peer) { AdoptConnection(handle, peer); }
+    PlainConnection(int fd, const sockaddr_in* peer) { AdoptConnection(fd, peer); }
 };
 
 class PlainServer : public CCustomServerSocket {
 public:
-    CCustomServerClientSocket* CreateClientSocket(int handle, const sockaddr_in* peer) override {
-        return new PlainConnection(handle, peer);
+    CCustomServerClientSocket* CreateClientSocket(int fd, const sockaddr_in* peer) override {
+        return new PlainConnection(fd, peer);
     }
     int Listed() {
         clients.Flush();

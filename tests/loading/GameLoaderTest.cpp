@@ -248,8 +248,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParametersCase{
             "MissingRoot",
             "<game><flashVars>f</flashVars><cdnUrl>c</cdnUrl><asynUrl>n</asynUrl></game>", false}),
-    [](const ::testing::TestParamInfo<ParametersCase>& info) {
-        return std::string(info.param.name);
+    [](const ::testing::TestParamInfo<ParametersCase>& test) {
+        return std::string(test.param.name);
     });
 
 TEST_F(GameLoaderTest, HashKeyWithOneNumberStopsAfterStepTwo) {
@@ -277,8 +277,8 @@ TEST_P(ContentAddress, HashKeyAddressAndStoredAddressGainOneSlash) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FinalSlash, ContentAddress, ::testing::Values("/cdn", "/cdn/"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.index == 0 ? "Without" : "With");
+                         [](const ::testing::TestParamInfo<const char*>& test) {
+                             return std::string(test.index == 0 ? "Without" : "With");
                          });
 
 TEST_F(GameLoaderTest, DictionaryArchiveThatIsNoZipStopsTheStep) {

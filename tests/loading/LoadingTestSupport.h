@@ -140,7 +140,7 @@ private:
 // The real FileServer, with every call written to the trace.
 class RecordingServer : public launcher::ILoadingResourceServer {
 public:
-    explicit RecordingServer(CallLog& log) : log(log) {}
+    explicit RecordingServer(CallLog& trace) : log(trace) {}
     int Start(int port) override;
     void StartProcessing() override;
     void LoadHashDictionary(const std::string& path) override;
@@ -155,7 +155,7 @@ private:
 
 class RecordingView : public launcher::ILoadingView {
 public:
-    explicit RecordingView(CallLog& log) : log(log) {}
+    explicit RecordingView(CallLog& trace) : log(trace) {}
     void StopTimer() override { log.Add("StopTimer"); }
     void Close() override { log.Add("Close"); }
     void RepaintNow() override { ++repaints; }

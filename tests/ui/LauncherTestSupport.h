@@ -51,7 +51,7 @@ private:
 
 class FakeAppServices : public launcher::ILauncherAppServices {
 public:
-    explicit FakeAppServices(const LauncherConfig& config) : config(config) {}
+    explicit FakeAppServices(const LauncherConfig& configuration) : config(configuration) {}
     const LauncherConfig& Configuration() const override { return config; }
     void SetGameAddress(const std::string& address) override { gameAddress = address; }
     int RunLoadingThenGame() override {
