@@ -18,6 +18,7 @@
 #include "http/CCurlHttpRequest.h"
 #include "http/CCurlHttpResponse.h"
 #include "platform/TrayIcon.h"
+#include "support/ScriptedMessageBoxes.h"
 #include "ui/launcher/LauncherControlDlg.h"
 #include "ui/launcher/LauncherLayerDlg.h"
 
@@ -86,7 +87,7 @@ struct AppFixture : ::testing::Test {
     }
     QTemporaryDir root;
     fs::path exeDir, desktop, home;
-    ScriptedMessageBoxes boxes;
+    testsupport::ScriptedMessageBoxes boxes;
 };
 
 }  // namespace
@@ -95,7 +96,7 @@ TEST_F(AppFixture, StartUpFailuresShowTheirMessageAndEnd) {
     struct Case {
         std::string name;
         std::map<std::string, QByteArray> skin;
-        QString message;
+        std::string message;
     };
     auto noConfig = GoodSkin();
     noConfig.erase("config/cg.txt");
@@ -109,7 +110,7 @@ TEST_F(AppFixture, StartUpFailuresShowTheirMessageAndEnd) {
         {"no background", noPicture, "读取图片失败"},
     };
     for (const auto& c : cases) {
-        boxes.shown.clear();
+        boxes.Clear();
         std::unique_ptr<LauncherApp> app;
         if (c.skin.empty()) {
             fs::copy_file("/bin/true", exeDir / "Launcher", fs::copy_options::overwrite_existing);
@@ -122,8 +123,8 @@ TEST_F(AppFixture, StartUpFailuresShowTheirMessageAndEnd) {
         app->SetLauncherCreatedHook([&](CLauncherLayerDlg&) { windowMade = true; });
         EXPECT_FALSE(app->InitInstance()) << c.name;
         EXPECT_FALSE(windowMade) << c.name;
-        ASSERT_EQ(boxes.shown.size(), 1u) << c.name;
-        EXPECT_EQ(boxes.shown[0].text, c.message) << c.name;
+        ASSERT_EQ(boxes.Boxes().size(), 1u) << c.name;
+        EXPECT_EQ(boxes.Boxes()[0].text, c.message) << c.name;
         EXPECT_EQ(app->ExitInstance(), 0);
     }
 }
@@ -150,7 +151,7 @@ TEST_F(AppFixture, LeftoversGoBeforeAnyWindowAndLauncherRuns) {
     EXPECT_TRUE(checked);
     EXPECT_EQ(app->CacheDir(), (exeDir / "cache/test/").u16string());
     EXPECT_FALSE(app->StartedWithArgument());
-    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(boxes.Boxes().empty());
     app->ExitInstance();
     EXPECT_EQ(app->LauncherWindow(), nullptr);
 }
@@ -204,19 +205,19 @@ TEST_F(AppFixture, GameAddressFromCommandLineOpensGameWindow) {
 TEST_F(AppFixture, MissingWindowsFailVisiblyAndCleanly) {
     auto app = MakeApp(GoodSkin({"firstUrl=http://g/x"}));
     app->InitInstance();
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, "The game window is not available in this build.");
-    boxes.shown.clear();
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "The game window is not available in this build.");
+    boxes.Clear();
     EXPECT_EQ(app->RunLoadingThenGame(), 0);
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, "The loading dialog is not available in this build.");
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "The loading dialog is not available in this build.");
     app->ExitInstance();
 
     auto swf = MakeApp(GoodSkin({"BoPlaySwf=1"}));
-    boxes.shown.clear();
+    boxes.Clear();
     swf->InitInstance();
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, "The movie launcher is not available in this build.");
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "The movie launcher is not available in this build.");
     swf->ExitInstance();
 }
 
@@ -270,12 +271,12 @@ TEST_F(AppFixture, CdnAddressIsNormalisedOrRefused) {
     auto app = MakeApp(GoodSkin());
     app->SetCdnAddress("http://cdn/base\\");
     EXPECT_EQ(app->CdnAddress(), "http://cdn/base/");
-    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(boxes.Boxes().empty());
     app->SetCdnAddress("h");
     EXPECT_EQ(app->CdnAddress(), "http://cdn/base/");
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, "cdn address is nill");
-    EXPECT_EQ(boxes.shown[0].caption, "Launcher");
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "cdn address is nill");
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Launcher");
 }
 
 TEST_F(AppFixture, LoadingChainAnswersRequestsOverRealHttpThenEntersGame) {
@@ -337,8 +338,8 @@ TEST_F(AppFixture, LoadingDoneWithoutGameWindowReportsTheMissingWindow) {
         });
     }});
     EXPECT_EQ(app->RunLoadingThenGame(), 0);
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, "The game window is not available in this build.");
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "The game window is not available in this build.");
     EXPECT_EQ(app->GameWindow(), nullptr);
 }
 

@@ -234,12 +234,9 @@ TEST(ServerShutdown, MovieConnectedBeforeProcessingIsServedOnceItStarts) {
 
 class DictionaryFile : public testing::Test {
 protected:
-    void SetUp() override { folder_ = MakeTempFolder("dict"); }
-    void TearDown() override {
-        FileServer::Shutdown();
-        std::filesystem::remove_all(folder_);
-    }
-    std::filesystem::path folder_;
+    void TearDown() override { FileServer::Shutdown(); }
+    TempFolder temp_{"srv-dict"};
+    const std::filesystem::path folder_ = temp_.Path();
 };
 
 TEST_F(DictionaryFile, LoadsMergesAndKeepsFirstValues) {

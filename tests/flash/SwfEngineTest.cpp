@@ -64,7 +64,7 @@ protected:
         ASSERT_TRUE(LoadMovieFromMemory(&flash_, copy->constData(), std::uint32_t(copy->size())));
         copy.reset();
         if (afterLoad) afterLoad();
-        ASSERT_TRUE(WaitUntil(
+        ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 return calls_.contains(Report({"ready"})) ||
                        flash_.Runtime()->RuntimeName() != "swf-engine";
@@ -76,7 +76,7 @@ protected:
     }
 
     bool WaitForCall(const QString& request) {
-        return WaitUntil([&] { return calls_.contains(request); }, kEventTimeoutMs);
+        return QTest::qWaitFor([&] { return calls_.contains(request); }, kEventTimeoutMs);
     }
 
     QByteArray movie_;
@@ -106,14 +106,15 @@ TEST_F(SwfEngine, MovieTalksToTheHostBothWays) {
     });
     EXPECT_TRUE(flash_.IsPlaying());
     // The movie renders in the control's window: its yellow circle on blue.
-    EXPECT_TRUE(WaitUntil(
+    EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             const QImage shot = flash_.Window()->grab().toImage();
             return shot.pixelColor(160, 120) == QColor(0xff, 0xcc, 0x00) &&
                    shot.pixelColor(10, 10) == QColor(0x22, 0x55, 0xaa);
         },
         kEventTimeoutMs));
-    EXPECT_TRUE(WaitUntil([&] { return commands_.contains("ready|callbacks"); }, kEventTimeoutMs))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return commands_.contains("ready|callbacks"); }, kEventTimeoutMs))
         << commands_.join('\n').toStdString();
     ASSERT_TRUE(WaitForCall(Report({"init", "user=7&amp;key=a  b"})))
         << calls_.join('\n').toStdString();
@@ -141,7 +142,7 @@ TEST_F(SwfEngine, MovieTalksToTheHostBothWays) {
             ->page()
             ->runJavaScript("document.getElementById('movie').ruffle().isPlaying",
                             [&](const QVariant& value) { playing = value.toBool(); });
-        WaitUntil([&] { return playing.has_value(); }, kEventTimeoutMs);
+        QTest::qWaitFor([&] { return playing.has_value(); }, kEventTimeoutMs);
         return playing;
     };
     flash_.Stop();
@@ -219,7 +220,7 @@ TEST_F(SwfEngine, MovieSocketReachesALoopbackServerThroughTheProxy) {
     EXPECT_TRUE(WaitForCall(Report({"socket", "0400000070696e67"})))
         << calls_.join('\n').toStdString();
     // The movie closes its socket after the answer; the proxy closes the TCP side too.
-    EXPECT_TRUE(WaitUntil([&] { return peerClosed; }, kEventTimeoutMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return peerClosed; }, kEventTimeoutMs));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // Packaged executables for the launcher and application tests: a real ELF image with
-// a skin archive appended, a scripted message-box seam and fake application services.
+// a skin archive appended and fake application services.
 #include <map>
 #include <string>
 #include <vector>
@@ -9,7 +9,6 @@
 #include <QTemporaryDir>
 
 #include "configuration/LauncherConfig.h"
-#include "configuration/MessageBox.h"
 #include "ui/launcher/LauncherAppServices.h"
 
 namespace guitest {
@@ -29,25 +28,6 @@ struct TestLink {
 };
 QByteArray MakeConfigText(const std::vector<std::string>& globalLines,
                           const std::vector<TestLink>& links);
-
-// Records each message box and answers with the next scripted answer (OK when the
-// script has run out). Restores the previous handler when destroyed.
-class ScriptedMessageBoxes {
-public:
-    ScriptedMessageBoxes();
-    ~ScriptedMessageBoxes();
-    struct Shown {
-        QString text;
-        QString caption;
-        unsigned flags;
-    };
-    std::vector<int> answers;
-    std::vector<Shown> shown;
-    bool Saw(const QString& text) const;
-
-private:
-    launcher::MessageBoxHandler previous;
-};
 
 class FakeAppServices : public launcher::ILauncherAppServices {
 public:
