@@ -31,10 +31,10 @@ bool IsInsideFolder(std::string_view path, std::string_view folder) {
     const fs::path f = fs::path(std::string(folder)).lexically_normal();
     if (!p.is_absolute() || !f.is_absolute()) return false;
     auto pi = p.begin();
-    for (auto fi = f.begin(); fi != f.end(); ++fi) {
+    for (const fs::path& part : f) {
         // A trailing separator normalises to an empty last element.
-        if (fi->empty()) continue;
-        if (pi == p.end() || *pi != *fi) return false;
+        if (part.empty()) continue;
+        if (pi == p.end() || *pi != part) return false;
         ++pi;
     }
     return true;

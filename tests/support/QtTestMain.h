@@ -12,7 +12,7 @@ namespace testsupport {
 struct QtTestOptions {
     // Runs after gtest has read its flags and before the application exists (the
     // page engine must know custom schemes by then).
-    std::function<void()> beforeApplication;
+    std::function<void()> beforeApplication = {};
     // Points TMPDIR and the XDG cache, data and config folders into one fresh folder,
     // so that tests can check what the code under test wrote to disk.
     bool privateFolders = false;
