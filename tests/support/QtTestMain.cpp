@@ -27,9 +27,9 @@ QString PrivateFolderRoot() { return privateRoot; }
 int RunQtTests(int argc, char** argv, const QtTestOptions& options) {
     std::signal(SIGPIPE, SIG_IGN);
     ::testing::InitGoogleTest(&argc, argv);
-    if (options.beforeApplication) options.beforeApplication();
     // CTest lists the tests without the test environment and without a display.
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+    if (options.beforeApplication && !options.beforeApplication()) return 1;
 
     SetUnlessSet("QT_QPA_PLATFORM", "offscreen");
     SetUnlessSet("QTWEBENGINE_DISABLE_SANDBOX", "1");

@@ -11,8 +11,10 @@ namespace testsupport {
 
 struct QtTestOptions {
     // Runs after gtest has read its flags and before the application exists (the
-    // page engine must know custom schemes by then).
-    std::function<void()> beforeApplication = {};
+    // page engine must know custom schemes by then, a test desktop must be up);
+    // false ends the run as failed without running a test. Not run when tests are
+    // only listed.
+    std::function<bool()> beforeApplication = {};
     // Points TMPDIR and the XDG cache, data and config folders into one fresh folder,
     // so that tests can check what the code under test wrote to disk.
     bool privateFolders = false;

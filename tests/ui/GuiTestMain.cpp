@@ -4,6 +4,8 @@
 #include "web/WebSchemes.h"
 
 int main(int argc, char** argv) {
-    return testsupport::RunQtTests(argc, argv,
-                                   {.beforeApplication = [] { launcher::RegisterWebSchemes(); }});
+    return testsupport::RunQtTests(argc, argv, {.beforeApplication = [] {
+                                       launcher::RegisterWebSchemes();
+                                       return true;
+                                   }});
 }

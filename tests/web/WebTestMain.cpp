@@ -9,5 +9,6 @@ int main(int argc, char** argv) {
     return testsupport::RunQtTests(
         argc, argv, {.beforeApplication = [] {
             launcher::RegisterWebSchemes({QStringLiteral("client"), QStringLiteral("game")});
+            return true;
         }});
 }
