@@ -455,8 +455,8 @@ TEST_P(PeerOwner, NamesTheUserOfTheConnectingSocket) {
 INSTANTIATE_TEST_SUITE_P(Sources, PeerOwner,
                          testing::Values(PeerOwnerSource::SocketDiagnostics,
                                          PeerOwnerSource::ProcNetTcp),
-                         [](const auto& info) {
-                             return info.param == PeerOwnerSource::SocketDiagnostics
+                         [](const auto& test) {
+                             return test.param == PeerOwnerSource::SocketDiagnostics
                                         ? std::string("SocketDiagnostics")
                                         : std::string("ProcNetTcp");
                          });
