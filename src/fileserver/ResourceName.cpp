@@ -2,6 +2,7 @@
 
 #include "orblib/string/TextConversion.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 
@@ -43,9 +44,9 @@ bool IsInsideFolder(std::string_view path, std::string_view folder) {
 bool IsWebAddress(std::string_view address) {
     const auto startsWith = [&](std::string_view scheme) {
         if (address.size() < scheme.size()) return false;
-        for (std::size_t i = 0; i < scheme.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(address[i])) != scheme[i]) return false;
-        return true;
+        return std::equal(scheme.begin(), scheme.end(), address.begin(), [](char want, char got) {
+            return std::tolower(static_cast<unsigned char>(got)) == want;
+        });
     };
     return startsWith("http://") || startsWith("https://");
 }

@@ -20,6 +20,7 @@
 #include "platform/movie/MovieRuntimeAhead.h"
 #include "platform/movie/RuffleDirectory.h"
 #include "platform/movie/RuffleRuntime.h"
+#include "support/QtTestMain.h"
 
 namespace {
 
@@ -142,7 +143,8 @@ TEST_F(SwfEngine, MovieTalksToTheHostBothWays) {
             ->page()
             ->runJavaScript("document.getElementById('movie').ruffle().isPlaying",
                             [&](const QVariant& value) { playing = value.toBool(); });
-        QTest::qWaitFor([&] { return playing.has_value(); }, kEventTimeoutMs);
+        // No answer in time leaves the optional empty, which the caller checks.
+        (void)QTest::qWaitFor([&] { return playing.has_value(); }, kEventTimeoutMs);
         return playing;
     };
     flash_.Stop();
@@ -154,7 +156,7 @@ TEST_F(SwfEngine, MovieTalksToTheHostBothWays) {
 
     // Nothing of the movie reached the disk: not in temporary, cache or profile folders.
     const QByteArray head = movie_.left(64);
-    QDirIterator files(FlashTestDiskRoot(), QDir::Files | QDir::Hidden,
+    QDirIterator files(testsupport::PrivateFolderRoot(), QDir::Files | QDir::Hidden,
                        QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString path = files.next();
@@ -169,7 +171,8 @@ TEST_F(SwfEngine, TheNextControlTakesOverTheRuntimeStartedAhead) {
     launcher::RuffleRuntime* ahead = launcher::MovieRuntimeAhead();
     ASSERT_NE(ahead, nullptr);
     EXPECT_FALSE(ahead->isVisible());
-    ASSERT_TRUE(WaitUntil([&] { return ahead->WarmedUp() || !ahead->Usable(); }, kStartTimeoutMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return ahead->WarmedUp() || !ahead->Usable(); }, kStartTimeoutMs));
     ASSERT_TRUE(ahead->Usable());
 
     LoadAndWaitReady({}, 0, [&] {
@@ -186,7 +189,7 @@ TEST_F(SwfEngine, TheNextControlTakesOverTheRuntimeStartedAhead) {
                                   "<string>!2</string></arguments></invoke>"),
               "<string>called</string>");
     // The movie renders in the control's window.
-    EXPECT_TRUE(WaitUntil(
+    EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             return flash_.Window()->grab().toImage().pixelColor(160, 120) ==
                    QColor(0xff, 0xcc, 0x00);
