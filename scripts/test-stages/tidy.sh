@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 # The libraries without Qt Widgets, one folder each under src/.
-TIDY_FOLDERS="orblib|configuration|fileserver|http|update"
+TIDY_FOLDERS="orblib|cacheformat|configuration|fileserver|http|update|resourcefetch"
 
 if [ ! -f build/compile_commands.json ]; then
   echo "tidy: build/compile_commands.json is missing; configure with: cmake --preset default" >&2
