@@ -9,7 +9,10 @@ export QT_QPA_PLATFORM=offscreen
 export QTWEBENGINE_DISABLE_SANDBOX=1
 export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --no-sandbox"
 
-cmake --preset default
+# Formatting first: it takes seconds and says at once what a long build would hide.
+./scripts/check-format
+
+cmake --preset default -DLAUNCHER_WARNINGS_AS_ERRORS=ON
 cmake --build --preset default -j2
 ctest --test-dir build -j2 --output-on-failure
 

@@ -15,6 +15,7 @@
 #include "GameWindowFixture.h"
 #include "LauncherTestSupport.h"
 #include "game/CGameDialog.h"
+#include "support/ScriptedMessageBoxes.h"
 #include "web/WebSchemes.h"
 
 namespace {
@@ -44,7 +45,7 @@ bool OpenAndPaint(gametest::GameWindowFixture& fixture) {
 
 void BM_GameWindowToFramePainted(benchmark::State& state) {
     gametest::GameWindowFixture fixture;
-    guitest::ScriptedMessageBoxes boxes;
+    testsupport::ScriptedMessageBoxes boxes;
     if (!fixture.Build({})) {
         state.SkipWithError("skin could not be built");
         return;

@@ -15,7 +15,7 @@ namespace {
 
 class LoadingAppAdapter : public ILoadingApp {
 public:
-    explicit LoadingAppAdapter(LauncherApp& app) : app(app) {}
+    explicit LoadingAppAdapter(LauncherApp& owner) : app(owner) {}
     const LauncherConfig& Configuration() const override { return app.Configuration(); }
     std::string CacheDir() const override {
         return orblib::string::Utf16ToUtf8Replacing(app.CacheDir());

@@ -36,12 +36,13 @@ public:
 };
 
 struct AppWindowFactories {
-    std::function<std::unique_ptr<ILoadingWindow>(LauncherApp&)> loadingDialog;
-    std::function<std::unique_ptr<IModalWindow>(LauncherApp&)> gameWindow;
-    std::function<std::unique_ptr<IModalWindow>(LauncherApp&)> flashLauncher;
+    // Initialised so that callers can name only the factories they replace.
+    std::function<std::unique_ptr<ILoadingWindow>(LauncherApp&)> loadingDialog = {};
+    std::function<std::unique_ptr<IModalWindow>(LauncherApp&)> gameWindow = {};
+    std::function<std::unique_ptr<IModalWindow>(LauncherApp&)> flashLauncher = {};
     std::function<std::unique_ptr<IUpdateChecker>(LauncherApp&, const std::string& server, int port,
                                                   const std::string& versionUrl)>
-        updateChecker;
+        updateChecker = {};
     // Starts the game movie's engine ahead of the game window (while loading, or at once
     // for a direct start); nothing when unset.
     std::function<void()> startMovieAhead = {};

@@ -43,6 +43,14 @@ void Say(const QString& line) {
     orblib::Log(orblib::kLogInfo, u"%s", line.toStdU16String().c_str());
 }
 
+// The launcher window while it is whole; null once it is gone and while it is being
+// torn down. Its pages report (a last load, a pending script's empty answer) while
+// their parent's destructors run, when the object no longer has the launcher's type:
+// qobject_cast asks the object itself instead of assuming the type a cast would.
+CLauncherLayerDlg* WholeLauncher(const QPointer<QObject>& guard) {
+    return qobject_cast<CLauncherLayerDlg*>(guard.data());
+}
+
 }  // namespace
 
 AutomationDriver::AutomationDriver(QString dir, bool act, QObject* parent)
@@ -85,23 +93,23 @@ QString AutomationDriver::SaveShot(const QImage& image, const QString& name) {
 }
 
 void AutomationDriver::OnLauncherCreated(CLauncherLayerDlg& launcher) {
-    QPointer<CLauncherLayerDlg> guard(&launcher);
+    const QPointer<QObject> guard(&launcher);
     // The control surface exists once the window has been built for showing.
     launcher.Create();
     CLauncherControlDlg* controls = launcher.LauncherControls();
     if (!controls) return;
     if (controls->Pages().empty()) {
         QTimer::singleShot(kSettleMs, this, [this, guard] {
-            if (guard) OnLauncherReady(guard);
+            if (auto* whole = WholeLauncher(guard)) OnLauncherReady(whole);
         });
         return;
     }
     connect(controls, &CLauncherControlDlg::DocumentCompleted, this,
             [this, guard](int, const QString& url) {
-                if (!guard || launcherHandled || url.startsWith("about:")) return;
+                if (!WholeLauncher(guard) || launcherHandled || url.startsWith("about:")) return;
                 launcherHandled = true;
                 QTimer::singleShot(kSettleMs, this, [this, guard] {
-                    if (guard) OnLauncherReady(guard);
+                    if (auto* whole = WholeLauncher(guard)) OnLauncherReady(whole);
                 });
             });
 }
@@ -130,13 +138,13 @@ void AutomationDriver::ClickStartLink(CLauncherLayerDlg* launcher) {
             "function(e){var v=e.getAttribute('href');return v&&v.indexOf(h)>=0;});"
             "if(!a)return false;a.click();return true;})(%1[0])")
             .arg(argument);
-    QPointer<CLauncherLayerDlg> guard(launcher);
+    const QPointer<QObject> guard(launcher);
     page->View()->page()->runJavaScript(script, [guard](const QVariant& clicked) {
         if (clicked.toBool()) {
             Say("automation: pressed the page's start game link");
-        } else if (guard && guard->isVisible()) {
+        } else if (auto* whole = WholeLauncher(guard); whole && whole->isVisible()) {
             Say("automation: the page has no start game link, closing the launcher");
-            guard->reject();
+            whole->reject();
         }
     });
 }

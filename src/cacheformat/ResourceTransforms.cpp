@@ -71,7 +71,7 @@ bool RunEcb(const unsigned char* input, std::size_t blockBytes, const void* key,
         return false;
     int finalWritten = 0;
     if (EVP_CipherFinal_ex(context.get(), output + written, &finalWritten) != 1) return false;
-    return static_cast<std::size_t>(written + finalWritten) == blockBytes;
+    return static_cast<std::size_t>(written) + static_cast<std::size_t>(finalWritten) == blockBytes;
 }
 
 bool ValidFrameArguments(const void* input, int length, const void* key, std::size_t keyLength,

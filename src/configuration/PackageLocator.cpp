@@ -55,7 +55,7 @@ uint64_t FindElfImageEnd(std::span<const uint8_t> image) {
     const uint64_t base = is64 ? 0x20 : 0x1C;
     const auto phoff = r.Read(base, word);
     const auto shoff = r.Read(base + word, word);
-    const uint64_t small = base + 2 * word + 4;  // behind e_flags
+    const uint64_t small = base + uint64_t{2} * word + 4;  // behind e_flags
     const auto ehsize = r.Read(small, 2);
     const auto phentsize = r.Read(small + 2, 2);
     const auto phnum = r.Read(small + 4, 2);

@@ -138,7 +138,7 @@ int CCustomWorkSocket::SendPending() {
 void CCustomWorkSocket::RecycleSentPrefixIfLarge() {
     // A short prefix of small packets is cheaper to leave until the queue empties.
     constexpr int32_t kPackets = 32;
-    constexpr size_t kStorage = 1024 * 1024;
+    constexpr size_t kStorage = size_t{1024} * 1024;
     if (sendIndex <= 0) return;
     size_t storage = 0;
     for (int32_t i = 0; i < sendIndex && i < kPackets; ++i) storage += sendQueue[i]->Capacity();

@@ -25,7 +25,7 @@ public:
     // One pass reads at most this much, so that a peer that streams faster than
     // the pass can parse never makes the receive buffer grow past it; the rest
     // waits in the socket for the next pass.
-    static constexpr size_t kMaxReadPerPass = 64 * 1024;
+    static constexpr size_t kMaxReadPerPass = size_t{64} * 1024;
 
     CCustomWorkSocket();
     ~CCustomWorkSocket() override;

@@ -81,7 +81,9 @@ void CSendPacketPool::RecycleSentPrefix() {
     CDataPacket** items = sendQueue.Items();
     for (int32_t i = 0; i < sent; ++i) freeList.Add(items[i]);
     const int32_t rest = sendQueue.Count() - sent;
-    std::memmove(items, items + sent, static_cast<size_t>(rest) * sizeof *items);
+    // The queue holds pointers; one slot is one pointer.
+    std::memmove(items, items + sent,
+                 static_cast<size_t>(rest) * sizeof *items);  // NOLINT(bugprone-sizeof-expression)
     sendQueue.SetCount(rest);
     sendIndex = 0;
     if (FreeStorageBytes() > kKeepAfterSend) ReleaseFreeStorage();

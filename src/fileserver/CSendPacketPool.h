@@ -13,17 +13,17 @@
 class CSendPacketPool {
 public:
     static constexpr int32_t kRecordsPerBlock = 64;
-    static constexpr size_t kTrimThreshold = 4u * 1024 * 1024;
+    static constexpr size_t kTrimThreshold = size_t{4} * 1024 * 1024;
     // A connection stops taking new requests while more than this waits to be sent
     // to it, and goes on once its peer has read enough: a peer that asks and never
     // reads then holds about one limit's worth of answers, not one per request.
-    static constexpr size_t kMaxQueuedBytes = 16u * 1024 * 1024;
+    static constexpr size_t kMaxQueuedBytes = size_t{16} * 1024 * 1024;
     // The same for all connections of the process together. A connection with
     // nothing queued may always add one answer, so every peer makes progress.
-    static constexpr size_t kMaxQueuedBytesTotal = 32u * 1024 * 1024;
+    static constexpr size_t kMaxQueuedBytesTotal = size_t{32} * 1024 * 1024;
     // Free storage a connection keeps when sent packets come back: enough for a
     // steady stream of 1 MiB answers to reuse its packet, not a burst's worth.
-    static constexpr size_t kKeepAfterSend = 2u * 1024 * 1024;
+    static constexpr size_t kKeepAfterSend = size_t{2} * 1024 * 1024;
 
     CSendPacketPool();
     CSendPacketPool(const CSendPacketPool&) = delete;

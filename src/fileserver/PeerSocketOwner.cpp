@@ -119,9 +119,9 @@ std::optional<uid_t> ScanProcTable(const char* path, int family, const sockaddr_
                     std::strlen(remoteText) == static_cast<std::size_t>(words) * 8;
         for (int w = 0; same && w < words; ++w) {
             char piece[9] = {};
-            std::memcpy(piece, localText + 8 * w, 8);
+            std::memcpy(piece, localText + std::ptrdiff_t{8} * w, 8);
             const auto l = static_cast<std::uint32_t>(std::strtoul(piece, nullptr, 16));
-            std::memcpy(piece, remoteText + 8 * w, 8);
+            std::memcpy(piece, remoteText + std::ptrdiff_t{8} * w, 8);
             const auto r = static_cast<std::uint32_t>(std::strtoul(piece, nullptr, 16));
             // The kernel prints each 32-bit word as the host reads it from memory.
             std::uint32_t wantL;

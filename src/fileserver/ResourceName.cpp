@@ -2,6 +2,7 @@
 
 #include "orblib/string/TextConversion.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 
@@ -31,10 +32,10 @@ bool IsInsideFolder(std::string_view path, std::string_view folder) {
     const fs::path f = fs::path(std::string(folder)).lexically_normal();
     if (!p.is_absolute() || !f.is_absolute()) return false;
     auto pi = p.begin();
-    for (auto fi = f.begin(); fi != f.end(); ++fi) {
+    for (const fs::path& part : f) {
         // A trailing separator normalises to an empty last element.
-        if (fi->empty()) continue;
-        if (pi == p.end() || *pi != *fi) return false;
+        if (part.empty()) continue;
+        if (pi == p.end() || *pi != part) return false;
         ++pi;
     }
     return true;
@@ -43,9 +44,9 @@ bool IsInsideFolder(std::string_view path, std::string_view folder) {
 bool IsWebAddress(std::string_view address) {
     const auto startsWith = [&](std::string_view scheme) {
         if (address.size() < scheme.size()) return false;
-        for (std::size_t i = 0; i < scheme.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(address[i])) != scheme[i]) return false;
-        return true;
+        return std::equal(scheme.begin(), scheme.end(), address.begin(), [](char want, char got) {
+            return std::tolower(static_cast<unsigned char>(got)) == want;
+        });
     };
     return startsWith("http://") || startsWith("https://");
 }

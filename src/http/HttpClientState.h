@@ -57,8 +57,8 @@ struct HttpClientState {
     // cut short so that no handle is released under a running transfer.
     std::atomic<int32_t> abortTransfers{0};
 
-    std::atomic<long> connectTimeoutMs{40 * 1000};
-    std::atomic<long> totalTimeoutMs{60 * 1000};
+    std::atomic<long> connectTimeoutMs{40L * 1000};
+    std::atomic<long> totalTimeoutMs{60L * 1000};
     std::atomic<long> threadWaitMs{5000};
 
     // Signalled by each thread when it has started and again when it has ended.

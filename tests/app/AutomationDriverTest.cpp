@@ -14,6 +14,7 @@
 #include "LauncherTestSupport.h"
 #include "app/AutomationDriver.h"
 #include "app/LauncherApp.h"
+#include "support/ScriptedMessageBoxes.h"
 
 namespace fs = std::filesystem;
 using namespace guitest;
@@ -22,7 +23,7 @@ namespace {
 
 class RecordingLoading : public launcher::ILoadingWindow {
 public:
-    explicit RecordingLoading(std::string* seen) : seen(seen) {}
+    explicit RecordingLoading(std::string* address) : seen(address) {}
     int RunModal() override { return 0; }
     void SetGameAddress(const std::string& address) override { *seen = address; }
     void OnHttpResult(int, bool, const char*, int, const char*) override {}
@@ -53,7 +54,7 @@ TEST(AutomationDriver, PicturesLauncherAndPressesStartLink) {
         {"config/main1.png", PngBytes(Solid(300, 200, QColor(10, 20, 30)))}};
     ASSERT_TRUE(WritePackagedExecutable((dir / "Launcher").string(), skin));
 
-    ScriptedMessageBoxes boxes;
+    testsupport::ScriptedMessageBoxes boxes;
     LauncherApp app({dir / "Launcher", dir / "Desktop", dir, {}});
     std::string address;
     app.SetWindowFactories({.loadingDialog = [&](LauncherApp&) {

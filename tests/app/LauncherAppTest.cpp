@@ -19,6 +19,7 @@
 #include "http/CCurlHttpRequest.h"
 #include "http/CCurlHttpResponse.h"
 #include "platform/TrayIcon.h"
+#include "support/ScriptedMessageBoxes.h"
 #include "ui/launcher/LauncherControlDlg.h"
 #include "ui/launcher/LauncherLayerDlg.h"
 #include "web/PageProfile.h"
@@ -42,14 +43,14 @@ void Touch(const fs::path& path) { std::ofstream(path) << "x"; }
 
 class FakeWindow : public launcher::IModalWindow {
 public:
-    explicit FakeWindow(std::function<int()> run) : run(std::move(run)) {}
+    explicit FakeWindow(std::function<int()> body) : run(std::move(body)) {}
     int RunModal() override { return run(); }
     std::function<int()> run;
 };
 
 class FakeLoading : public launcher::ILoadingWindow {
 public:
-    explicit FakeLoading(std::function<int(FakeLoading&)> run) : run(std::move(run)) {}
+    explicit FakeLoading(std::function<int(FakeLoading&)> body) : run(std::move(body)) {}
     int RunModal() override { return run(*this); }
     void SetGameAddress(const std::string& value) override { address = value; }
     void OnHttpResult(int id, bool succeeded, const char* body, int length,
@@ -88,7 +89,7 @@ struct AppFixture : ::testing::Test {
     }
     QTemporaryDir root;
     fs::path exeDir, desktop, home;
-    ScriptedMessageBoxes boxes;
+    testsupport::ScriptedMessageBoxes boxes;
 };
 
 }  // namespace
@@ -97,7 +98,7 @@ TEST_F(AppFixture, StartUpFailuresShowTheirMessageAndEnd) {
     struct Case {
         std::string name;
         std::map<std::string, QByteArray> skin;
-        QString message;
+        std::string message;
     };
     auto noConfig = GoodSkin();
     noConfig.erase("config/cg.txt");
@@ -111,7 +112,7 @@ TEST_F(AppFixture, StartUpFailuresShowTheirMessageAndEnd) {
         {"no background", noPicture, "读取图片失败"},
     };
     for (const auto& c : cases) {
-        boxes.shown.clear();
+        boxes.Clear();
         std::unique_ptr<LauncherApp> app;
         if (c.skin.empty()) {
             fs::copy_file("/bin/true", exeDir / "Launcher", fs::copy_options::overwrite_existing);
@@ -124,8 +125,8 @@ TEST_F(AppFixture, StartUpFailuresShowTheirMessageAndEnd) {
         app->SetLauncherCreatedHook([&](CLauncherLayerDlg&) { windowMade = true; });
         EXPECT_FALSE(app->InitInstance()) << c.name;
         EXPECT_FALSE(windowMade) << c.name;
-        ASSERT_EQ(boxes.shown.size(), 1u) << c.name;
-        EXPECT_EQ(boxes.shown[0].text, c.message) << c.name;
+        ASSERT_EQ(boxes.Boxes().size(), 1u) << c.name;
+        EXPECT_EQ(boxes.Boxes()[0].text, c.message) << c.name;
         EXPECT_EQ(app->ExitInstance(), 0);
     }
 }
@@ -152,7 +153,7 @@ TEST_F(AppFixture, LeftoversGoBeforeAnyWindowAndLauncherRuns) {
     EXPECT_TRUE(checked);
     EXPECT_EQ(app->CacheDir(), (exeDir / "cache/test/").u16string());
     EXPECT_FALSE(app->StartedWithArgument());
-    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(boxes.Boxes().empty());
     app->ExitInstance();
     EXPECT_EQ(app->LauncherWindow(), nullptr);
 }
@@ -207,19 +208,19 @@ TEST_F(AppFixture, GameAddressFromCommandLineOpensGameWindow) {
 TEST_F(AppFixture, MissingWindowsFailVisiblyAndCleanly) {
     auto app = MakeApp(GoodSkin({"firstUrl=http://g/x"}));
     app->InitInstance();
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, "The game window is not available in this build.");
-    boxes.shown.clear();
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "The game window is not available in this build.");
+    boxes.Clear();
     EXPECT_EQ(app->RunLoadingThenGame(), 0);
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, "The loading dialog is not available in this build.");
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "The loading dialog is not available in this build.");
     app->ExitInstance();
 
     auto swf = MakeApp(GoodSkin({"BoPlaySwf=1"}));
-    boxes.shown.clear();
+    boxes.Clear();
     swf->InitInstance();
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, "The movie launcher is not available in this build.");
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "The movie launcher is not available in this build.");
     swf->ExitInstance();
 }
 
@@ -273,12 +274,12 @@ TEST_F(AppFixture, CdnAddressIsNormalisedOrRefused) {
     auto app = MakeApp(GoodSkin());
     app->SetCdnAddress("http://cdn/base\\");
     EXPECT_EQ(app->CdnAddress(), "http://cdn/base/");
-    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(boxes.Boxes().empty());
     app->SetCdnAddress("h");
     EXPECT_EQ(app->CdnAddress(), "http://cdn/base/");
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, "cdn address is nill");
-    EXPECT_EQ(boxes.shown[0].caption, "Launcher");
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "cdn address is nill");
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Launcher");
 }
 
 TEST_F(AppFixture, LoadingChainAnswersRequestsOverRealHttpThenEntersGame) {
@@ -340,8 +341,8 @@ TEST_F(AppFixture, LoadingDoneWithoutGameWindowReportsTheMissingWindow) {
         });
     }});
     EXPECT_EQ(app->RunLoadingThenGame(), 0);
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, "The game window is not available in this build.");
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "The game window is not available in this build.");
     EXPECT_EQ(app->GameWindow(), nullptr);
 }
 
@@ -438,7 +439,7 @@ TEST_F(AppFixture, SystemIntegrationRunsBeforeAnyWindow) {
         {"on the desktop", {"BoLihk=1"}, "11.0", true, false, true, 0, std::nullopt, false, ""},
     };
     for (const Case& c : cases) {
-        boxes.shown.clear();
+        boxes.Clear();
         const fs::path configHome = home / c.name;
         const fs::path store = configHome / "Launcher";
         if (c.breakStore) {
@@ -473,10 +474,10 @@ TEST_F(AppFixture, SystemIntegrationRunsBeforeAnyWindow) {
         EXPECT_EQ(emulation, c.emulation) << c.name;
         EXPECT_EQ(fs::exists(desktop / "Launcher.desktop"), c.shortcut) << c.name;
         if (c.message.isEmpty()) {
-            EXPECT_TRUE(boxes.shown.empty()) << c.name;
+            EXPECT_TRUE(boxes.Boxes().empty()) << c.name;
         } else {
-            ASSERT_EQ(boxes.shown.size(), 1u) << c.name;
-            EXPECT_EQ(boxes.shown[0].text, c.message) << c.name;
+            ASSERT_EQ(boxes.Boxes().size(), 1u) << c.name;
+            EXPECT_EQ(QString::fromStdString(boxes.Boxes()[0].text), c.message) << c.name;
         }
     }
 }
@@ -490,7 +491,7 @@ TEST_F(AppFixture, PackagedGameHeaderIsReadQuietly) {
     fs::copy_file("/bin/true", exe, fs::copy_options::overwrite_existing);
     EXPECT_EQ(launcher::PackagedGameHeader(exe), "");
     EXPECT_EQ(launcher::PackagedGameHeader(exeDir / "missing"), "");
-    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 // The launcher's pages keep their data per package under the user's data folder.

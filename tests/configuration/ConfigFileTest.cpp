@@ -8,10 +8,11 @@
 
 #include "PackageFixtures.h"
 #include "configuration/LauncherConfig.h"
+#include "support/ScriptedMessageBoxes.h"
 
 namespace {
 
-using testing_support::MessageRecorder;
+using testsupport::ScriptedMessageBoxes;
 
 // The smallest file start-up accepts, followed by the case's own lines.
 std::string Ini(const std::string& globalLines, const std::string& sections = "") {
@@ -238,22 +239,22 @@ class ConfigFileTest : public ::testing::TestWithParam<ConfigCase> {};
 
 TEST_P(ConfigFileTest, LoadsAsStartUpDoes) {
     const ConfigCase& testCase = GetParam();
-    MessageRecorder recorder;
+    ScriptedMessageBoxes recorder;
     LauncherConfig config;
     ASSERT_TRUE(config.LoadIniFromText(testCase.text));
     EXPECT_EQ(config.LoadConfig(), testCase.loads);
     if (testCase.message != nullptr) {
-        ASSERT_EQ(recorder.Messages().size(), 1u);
-        EXPECT_EQ(recorder.Messages()[0].text, testCase.message);
-        EXPECT_EQ(recorder.Messages()[0].caption, testCase.caption);
+        ASSERT_EQ(recorder.Boxes().size(), 1u);
+        EXPECT_EQ(recorder.Boxes()[0].text, testCase.message);
+        EXPECT_EQ(recorder.Boxes()[0].caption, testCase.caption);
     } else {
-        EXPECT_TRUE(recorder.Messages().empty());
+        EXPECT_TRUE(recorder.Boxes().empty());
     }
     if (testCase.check) testCase.check(config);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConfigFileTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ConfigFileTest, GetIntAndGetStringFallBackOnlyWhenMissing) {
     LauncherConfig config;

@@ -29,7 +29,7 @@ TEST(MemoryZipTest, WrittenArchiveReadsBackInPython) {
     }
     ASSERT_TRUE(writer.Finish());
     const std::string path = dir.filePath("written.zip").toStdString();
-    WriteFileBytes(path, std::string(writer.Bytes().begin(), writer.Bytes().end()));
+    WriteWholeFile(path, std::string(writer.Bytes().begin(), writer.Bytes().end()));
 
     // Python prints "name<TAB>method<TAB>content as hex" per entry, after a CRC test.
     QProcess python;

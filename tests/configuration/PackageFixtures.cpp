@@ -27,24 +27,14 @@ with zipfile.ZipFile(out, 'w') as archive:
     QStringList args{"-c", kScript, QString::fromStdString(out)};
     for (size_t i = 0; i < entries.size(); ++i) {
         const std::string path = workDir + "/entry" + std::to_string(i);
-        WriteFileBytes(path, entries[i].content);
+        WriteWholeFile(path, entries[i].content);
         args << QString::fromStdString(entries[i].name) << QString::fromStdString(path)
              << (entries[i].deflate ? "d" : "s");
     }
     QProcess python;
     python.start("python3", args);
     if (!python.waitForFinished(20000) || python.exitCode() != 0) return {};
-    return ReadFileBytes(out);
-}
-
-std::string ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFileBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return ReadWholeFile(out);
 }
 
 namespace {
@@ -83,17 +73,7 @@ std::string MakePeImage(uint16_t sections, uint32_t lastRawPointer, uint32_t las
     return image;
 }
 
-std::string RealElfImage() { return ReadFileBytes("/bin/true"); }
-
-MessageRecorder::MessageRecorder() {
-    previous_ = launcher::SetMessageBoxHandler([this](const launcher::MessageBoxRequest& request) {
-        messages_.push_back({QString::fromStdU16String(request.text).toStdString(),
-                             QString::fromStdU16String(request.caption).toStdString()});
-        return static_cast<int>(launcher::kIdOk);
-    });
-}
-
-MessageRecorder::~MessageRecorder() { launcher::SetMessageBoxHandler(std::move(previous_)); }
+std::string RealElfImage() { return ReadWholeFile("/bin/true"); }
 
 std::string MakePng(int width, int height) {
     QImage image(width, height, QImage::Format_ARGB32);

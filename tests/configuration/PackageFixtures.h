@@ -1,12 +1,11 @@
 #pragma once
 // Builders for packaged executables: archives written by an independent ZIP writer
-// (Python's zipfile), a synthetic PE image, a real ELF image, and a recorder for the
-// message boxes the code under test shows.
+// (Python's zipfile), a synthetic PE image and a real ELF image.
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "configuration/MessageBox.h"
+#include "support/TempFolder.h"
 
 namespace testing_support {
 
@@ -19,8 +18,8 @@ struct TestZipEntry {
 // Archive bytes made by Python's zipfile from the entries; empty on failure.
 std::string MakeZipWithPython(const std::vector<TestZipEntry>& entries, const std::string& workDir);
 
-std::string ReadFileBytes(const std::string& path);
-void WriteFileBytes(const std::string& path, const std::string& bytes);
+using testsupport::ReadWholeFile;
+using testsupport::WriteWholeFile;
 
 // A 32-bit PE image whose section table lists `sections` sections; the last header's
 // raw data lies at lastRawPointer and is lastRawSize bytes long. The image is exactly
@@ -29,23 +28,6 @@ std::string MakePeImage(uint16_t sections, uint32_t lastRawPointer, uint32_t las
 
 // A real ELF executable of this machine (its bytes, nothing appended).
 std::string RealElfImage();
-
-// Installs a handler that records every message box and answers OK; restores the
-// previous handler when destroyed.
-class MessageRecorder {
-public:
-    MessageRecorder();
-    ~MessageRecorder();
-    struct Message {
-        std::string text;
-        std::string caption;
-    };
-    const std::vector<Message>& Messages() const { return messages_; }
-
-private:
-    std::vector<Message> messages_;
-    launcher::MessageBoxHandler previous_;
-};
 
 // A PNG-encoded picture whose pixel (x, y) is qRgba(x * 40, y * 40, 200, 100 + x).
 std::string MakePng(int width, int height);

@@ -10,10 +10,12 @@
 #include "PackageFixtures.h"
 #include "configuration/LauncherConfig.h"
 #include "configuration/PackageLocator.h"
+#include "support/ScriptedMessageBoxes.h"
 
 namespace {
 
 using namespace testing_support;
+using testsupport::ScriptedMessageBoxes;
 
 std::span<const uint8_t> Span(const std::string& bytes) {
     return {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
@@ -36,7 +38,7 @@ protected:
     // Writes image + appended bytes as an executable and returns its path.
     std::string Executable(const std::string& image, const std::string& appended) {
         const std::string path = Path("Launcher" + std::to_string(++count_));
-        WriteFileBytes(path, image + appended);
+        WriteWholeFile(path, image + appended);
         return path;
     }
 
@@ -63,7 +65,7 @@ TEST_F(PackageTest, ArchiveStartsRightBehindTheImage) {
     ASSERT_GT(elf.size(), 64u);
     const std::vector<LocatorCase> cases = {
         {"elf", elf},
-        {"own test binary", ReadFileBytes("/proc/self/exe")},
+        {"own test binary", ReadWholeFile("/proc/self/exe")},
         {"pe one section", MakePeImage(1, 0x400, 0x300)},
         {"pe three sections", MakePeImage(3, 0x800, 0x200)},
     };
@@ -166,24 +168,24 @@ TEST_F(PackageTest, OpenFailuresShowTheirStartUpMessages) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        MessageRecorder recorder;
+        ScriptedMessageBoxes recorder;
         LauncherConfig config;
         EXPECT_FALSE(config.OpenPackage(c.path));
         EXPECT_FALSE(config.IsPackageOpen());
         if (c.message == nullptr) {
-            EXPECT_TRUE(recorder.Messages().empty());
+            EXPECT_TRUE(recorder.Boxes().empty());
             continue;
         }
-        ASSERT_EQ(recorder.Messages().size(), 1u);
-        EXPECT_EQ(recorder.Messages()[0].text, c.message);
-        EXPECT_EQ(recorder.Messages()[0].caption, "启动失败");
+        ASSERT_EQ(recorder.Boxes().size(), 1u);
+        EXPECT_EQ(recorder.Boxes()[0].text, c.message);
+        EXPECT_EQ(recorder.Boxes()[0].caption, "启动失败");
         std::vector<uint8_t> content;
         EXPECT_FALSE(config.ReadPackageEntry("config/cg.txt", content));
     }
 }
 
 TEST_F(PackageTest, ConfigurationLoadsFromThePackage) {
-    MessageRecorder recorder;
+    ScriptedMessageBoxes recorder;
     LauncherConfig config;
     ASSERT_TRUE(config.OpenPackage(Executable(
         RealElfImage(),
@@ -193,13 +195,13 @@ TEST_F(PackageTest, ConfigurationLoadsFromThePackage) {
     ASSERT_TRUE(config.LoadConfig());
     EXPECT_STREQ(config.title, "Demo");
     EXPECT_FALSE(config.LoadIniFromPackage("config/CG.txt"));
-    ASSERT_EQ(recorder.Messages().size(), 1u);
-    EXPECT_EQ(recorder.Messages()[0].text, "读取ini文件失败");
-    EXPECT_EQ(recorder.Messages()[0].caption, "启动失败");
+    ASSERT_EQ(recorder.Boxes().size(), 1u);
+    EXPECT_EQ(recorder.Boxes()[0].text, "读取ini文件失败");
+    EXPECT_EQ(recorder.Boxes()[0].caption, "启动失败");
 }
 
 TEST_F(PackageTest, PicturesDecodeWithUnpremultipliedAlpha) {
-    MessageRecorder recorder;
+    ScriptedMessageBoxes recorder;
     LauncherConfig config;
     ASSERT_TRUE(config.OpenPackage(Executable(RealElfImage(), Zip(StandardEntries()))));
 
@@ -212,7 +214,7 @@ TEST_F(PackageTest, PicturesDecodeWithUnpremultipliedAlpha) {
     QImage background;
     ASSERT_TRUE(config.LoadPackageGdiImage("config/main1.png", background));
     EXPECT_EQ(background.pixel(4, 3), qRgba(160, 120, 200, 104));
-    EXPECT_TRUE(recorder.Messages().empty());
+    EXPECT_TRUE(recorder.Boxes().empty());
 }
 
 TEST_F(PackageTest, PictureFailures) {
@@ -235,7 +237,7 @@ TEST_F(PackageTest, PictureFailures) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.entry) + (c.gdi ? " gdi" : " bitmap"));
-        MessageRecorder recorder;
+        ScriptedMessageBoxes recorder;
         QImage image(2, 2, QImage::Format_ARGB32);
         const bool loaded = c.gdi ? config.LoadPackageGdiImage(c.entry, image)
                                   : config.LoadPackageImage(c.entry, image);
@@ -244,11 +246,11 @@ TEST_F(PackageTest, PictureFailures) {
             EXPECT_TRUE(image.isNull());
         }
         if (c.message) {
-            ASSERT_EQ(recorder.Messages().size(), 1u);
-            EXPECT_EQ(recorder.Messages()[0].text, "读取图片失败");
-            EXPECT_EQ(recorder.Messages()[0].caption, "启动失败");
+            ASSERT_EQ(recorder.Boxes().size(), 1u);
+            EXPECT_EQ(recorder.Boxes()[0].text, "读取图片失败");
+            EXPECT_EQ(recorder.Boxes()[0].caption, "启动失败");
         } else {
-            EXPECT_TRUE(recorder.Messages().empty());
+            EXPECT_TRUE(recorder.Boxes().empty());
         }
     }
 }

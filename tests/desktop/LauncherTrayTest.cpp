@@ -10,6 +10,7 @@
 #include "desktop/TestXSession.h"
 #include "orblib/Log.h"
 #include "platform/TrayIcon.h"
+#include "support/ScriptedMessageBoxes.h"
 #include "ui/GuiTestUtil.h"
 #include "ui/LauncherTestSupport.h"
 #include "ui/launcher/LauncherControlDlg.h"
@@ -61,7 +62,7 @@ struct HiddenLauncher : ::testing::Test {
     CLauncherControlDlg* Controls() const { return layer->LauncherControls(); }
 
     PackagedConfig package;
-    ScriptedMessageBoxes boxes;
+    testsupport::ScriptedMessageBoxes boxes;
     std::unique_ptr<FakeAppServices> services;
     std::unique_ptr<CLauncherLayerDlg> layer;
 };

@@ -18,6 +18,8 @@
 #include <QProcess>
 #include <QTest>
 
+#include "support/WaitUntil.h"
+
 extern char** environ;
 
 namespace desktoptest {
@@ -26,7 +28,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kReadyTimeout = std::chrono::seconds(20);
-constexpr auto kPollStep = std::chrono::milliseconds(20);
 
 // Starts a program found on PATH with its output discarded; extraFd stays open in
 // the child (the display pipe). Returns the pid or -1.
@@ -43,18 +44,6 @@ pid_t Spawn(const std::vector<std::string>& argv) {
     const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? pid : -1;
-}
-
-// Waits until condition() holds, checking every few milliseconds, at most the
-// ready time-out.
-template <typename Condition>
-bool WaitFor(Condition condition) {
-    const auto deadline = Clock::now() + kReadyTimeout;
-    while (Clock::now() < deadline) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(kPollStep);
-    }
-    return condition();
 }
 
 struct XConnection {
@@ -155,7 +144,7 @@ bool CTestXSession::Start(const Options& options) {
         const pid_t wm = Spawn({"openbox", "--sm-disable"});
         if (wm < 0) return Fail("openbox could not be started");
         children_.push_back(wm);
-        if (!WaitFor([&] { return WindowManagerRunning(x); }))
+        if (!testsupport::WaitUntil([&] { return WindowManagerRunning(x); }, kReadyTimeout))
             return Fail("openbox did not come up");
     }
     if (options.trayHost) {
@@ -163,7 +152,8 @@ bool CTestXSession::Start(const Options& options) {
                                   "pixel", "--width", "200", "--height", "32"});
         if (tray < 0) return Fail("trayer could not be started");
         children_.push_back(tray);
-        if (!WaitFor([&] { return TrayHostRunning(x); })) return Fail("trayer did not come up");
+        if (!testsupport::WaitUntil([&] { return TrayHostRunning(x); }, kReadyTimeout))
+            return Fail("trayer did not come up");
     }
     return true;
 }

@@ -1,5 +1,7 @@
 #include "ContentServer.h"
 
+#include "support/WaitUntil.h"
+
 #include <chrono>
 
 namespace launcher::test {
@@ -30,9 +32,7 @@ ContentServer::ContentServer() {
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     // stop() before the listening loop has begun is lost and join would wait forever.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!server_.is_running() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    testsupport::WaitUntil([this] { return server_.is_running(); });
 }
 
 ContentServer::~ContentServer() {

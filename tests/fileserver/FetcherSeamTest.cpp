@@ -82,7 +82,7 @@ private:
 class FetcherSeam : public testing::Test {
 protected:
     void SetUp() override {
-        cache_ = MakeTempFolder("seam");
+        ASSERT_FALSE(cache_.empty());
         SetCachedSuffixes(u"cbp,swf,zip,txt,dat");
         FileServer::SetResourceFetcher(&fetcher_);
         port_ = FileServer::Start(ProcessPortBase() + 50);
@@ -95,8 +95,6 @@ protected:
     void TearDown() override {
         FileServer::Shutdown();
         FileServer::SetResourceFetcher(nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(cache_, ignored);
     }
 
     bool ConnectAndAsk(MovieClient& movie, const std::string& name) {
@@ -106,7 +104,8 @@ protected:
     }
 
     ScriptedFetcher fetcher_;
-    std::filesystem::path cache_;
+    TempFolder cacheFolder_{"srv-seam"};
+    const std::filesystem::path cache_ = cacheFolder_.Path();
     int port_ = -1;
 };
 

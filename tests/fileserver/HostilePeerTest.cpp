@@ -43,7 +43,7 @@ constexpr std::size_t kHeldBound =
 class PassDriven : public testing::Test {
 protected:
     void SetUp() override {
-        cache_ = MakeTempFolder("hostile");
+        ASSERT_FALSE(cache_.empty());
         ASSERT_NE(CCurlHttpClient::GetInstance(), nullptr);
         ASSERT_TRUE(CCurlHttpClient::GetInstance()->Start());
         SetCachedSuffixes(u"cbp,swf,zip,txt,dat");
@@ -61,8 +61,6 @@ protected:
         server_.CloseAllClients();
         CCurlHttpClient::Shutdown();
         FileServer::Shutdown();
-        std::error_code ignored;
-        std::filesystem::remove_all(cache_, ignored);
     }
 
     // Runs passes until peer returns, keeping the most memory the server held.
@@ -87,7 +85,8 @@ protected:
         });
     }
 
-    std::filesystem::path cache_;
+    TempFolder cacheFolder_{"srv-hostile"};
+    const std::filesystem::path cache_ = cacheFolder_.Path();
     ContentServer content_;
     LogCapture log_;
     CSessionServer server_;
@@ -250,12 +249,13 @@ INSTANTIATE_TEST_SUITE_P(
     Sizes, UnframeableFile,
     testing::Values(Unframeable{"four_gib_and_more", (std::uint64_t{1} << 32) + 16},
                     Unframeable{"body_length_wraps", (std::uint64_t{1} << 32) - 1}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& test) { return std::string(test.param.label); });
 
 using ResourceBaseScheme = ServerFixture;
 
 TEST_F(ResourceBaseScheme, OnlyWebAddressesAreTaken) {
-    const auto outside = MakeTempFolder("outside");
+    const TempFolder outsideFolder("srv-outside");
+    const std::filesystem::path outside = outsideFolder.Path();
     WriteWholeFile(outside / "secret.txt", "not for movies");
     content_.Put("fine.txt", "from the web");
     struct Case {
@@ -455,8 +455,8 @@ TEST_P(PeerOwner, NamesTheUserOfTheConnectingSocket) {
 INSTANTIATE_TEST_SUITE_P(Sources, PeerOwner,
                          testing::Values(PeerOwnerSource::SocketDiagnostics,
                                          PeerOwnerSource::ProcNetTcp),
-                         [](const auto& info) {
-                             return info.param == PeerOwnerSource::SocketDiagnostics
+                         [](const auto& test) {
+                             return test.param == PeerOwnerSource::SocketDiagnostics
                                         ? std::string("SocketDiagnostics")
                                         : std::string("ProcNetTcp");
                          });

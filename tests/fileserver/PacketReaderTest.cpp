@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StringCase{"exactBufferSize", Bytes({4, 0, 'a', 'b', 'c', 'd', 0}), 4, 4, "abc",
                                0},
                     StringCase{"empty", Bytes({0, 0, 0, 'n'}), 8, 0, "", 1}),
-    [](const testing::TestParamInfo<StringCase>& info) { return std::string(info.param.label); });
+    [](const testing::TestParamInfo<StringCase>& test) { return std::string(test.param.label); });
 
 TEST(PacketReader, LongTextIsCutButFollowingFieldStillReads) {
     std::vector<std::uint8_t> body = {200, 0};

@@ -314,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const std::filesystem::path& c) {
                      return c.string() + "/" + std::string(200, 'd');
                  }}),
-    [](const testing::TestParamInfo<RootCase>& info) { return std::string(info.param.label); });
+    [](const testing::TestParamInfo<RootCase>& test) { return std::string(test.param.label); });
 
 TEST_F(ResourceFetch, NoRootIsAcceptedWhileNoCacheFolderIsSet) {
     FileServer::SetLocalRoot(std::string());

@@ -42,28 +42,6 @@ int LogCapture::Count(const std::string& text) {
     return n;
 }
 
-std::filesystem::path MakeTempFolder(const std::string& label) {
-    static std::mt19937_64 random{std::random_device{}()};
-    auto path =
-        std::filesystem::temp_directory_path() /
-        ("srv-" + label + "-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
-    std::filesystem::create_directories(path);
-    return path;
-}
-
-std::string ReadWholeFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void WriteWholeFile(const std::filesystem::path& path, const std::string& bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 std::string Scrambled(std::string bytes) {
     ScrambleWords(bytes.data(), static_cast<int>(std::min<std::size_t>(bytes.size(), 256)));
     return bytes;
@@ -77,7 +55,7 @@ std::uint32_t Crc32(const std::string& bytes) {
 int ProcessPortBase() { return 21000 + static_cast<int>(::getpid() % 400) * 100; }
 
 void ServerFixture::SetUp() {
-    cache_ = MakeTempFolder("cache");
+    ASSERT_FALSE(cache_.empty());
     ASSERT_NE(CCurlHttpClient::GetInstance(), nullptr);
     ASSERT_TRUE(CCurlHttpClient::GetInstance()->Start());
     SetCachedSuffixes(u"cbp,swf,zip,txt,dat");
@@ -93,8 +71,6 @@ void ServerFixture::TearDown() {
     FileServer::Shutdown();
     FileServer::SetResourceFetcher(nullptr);
     CCurlHttpClient::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(cache_, ignored);
 }
 
 void ServerFixture::CacheFile(const std::string& name, const std::string& plain,

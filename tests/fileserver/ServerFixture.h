@@ -3,6 +3,8 @@
 // an in-process content server, plus a capture of the diagnostic log.
 #include "ContentServer.h"
 #include "MovieClient.h"
+#include "support/TempFolder.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -29,24 +31,15 @@ private:
     std::vector<std::string> lines_;
 };
 
-std::filesystem::path MakeTempFolder(const std::string& label);
-std::string ReadWholeFile(const std::filesystem::path& path);
-void WriteWholeFile(const std::filesystem::path& path, const std::string& bytes);
+using testsupport::ReadWholeFile;
+using testsupport::TempFolder;
+using testsupport::WaitUntil;
+using testsupport::WriteWholeFile;
+
 std::string Scrambled(std::string bytes);
 std::uint32_t Crc32(const std::string& bytes);
 // A base port for this process, so that parallel test processes rarely collide.
 int ProcessPortBase();
-// Repeats check until it holds or wait passes.
-template <typename Check>
-bool WaitUntil(Check check, std::chrono::milliseconds wait = std::chrono::milliseconds(5000)) {
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    while (!check()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
 class ServerFixture : public testing::Test {
 protected:
     void SetUp() override;
@@ -60,7 +53,8 @@ protected:
     std::filesystem::path CachePath(const std::string& name) const { return cache_ / name; }
     bool ConnectMovie(MovieClient& movie);
 
-    std::filesystem::path cache_;
+    TempFolder cacheFolder_{"srv-cache"};
+    const std::filesystem::path cache_ = cacheFolder_.Path();
     ContentServer content_;
     LogCapture log_;
     int port_ = -1;

@@ -125,13 +125,13 @@ TEST_F(ManualPasses, DisconnectedSessionIsKeptFiveMinutes) {
 // The generic server drops a closed connection in the pass that finds it.
 class PlainConnection : public CCustomServerClientSocket {
 public:
-    PlainConnection(int handle, const sockaddr_in* peer) { AdoptConnection(handle, peer); }
+    PlainConnection(int fd, const sockaddr_in* peer) { AdoptConnection(fd, peer); }
 };
 
 class PlainServer : public CCustomServerSocket {
 public:
-    CCustomServerClientSocket* CreateClientSocket(int handle, const sockaddr_in* peer) override {
-        return new PlainConnection(handle, peer);
+    CCustomServerClientSocket* CreateClientSocket(int fd, const sockaddr_in* peer) override {
+        return new PlainConnection(fd, peer);
     }
     int Listed() {
         clients.Flush();
@@ -234,12 +234,9 @@ TEST(ServerShutdown, MovieConnectedBeforeProcessingIsServedOnceItStarts) {
 
 class DictionaryFile : public testing::Test {
 protected:
-    void SetUp() override { folder_ = MakeTempFolder("dict"); }
-    void TearDown() override {
-        FileServer::Shutdown();
-        std::filesystem::remove_all(folder_);
-    }
-    std::filesystem::path folder_;
+    void TearDown() override { FileServer::Shutdown(); }
+    TempFolder temp_{"srv-dict"};
+    const std::filesystem::path folder_ = temp_.Path();
 };
 
 TEST_F(DictionaryFile, LoadsMergesAndKeepsFirstValues) {

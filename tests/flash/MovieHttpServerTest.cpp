@@ -78,7 +78,8 @@ QByteArray Exchange(MovieHttpServer& server, const QByteArray& request) {
     QObject::connect(&socket, &QTcpSocket::readyRead, [&] { answer += socket.readAll(); });
     QObject::connect(&socket, &QTcpSocket::disconnected, [&] { closed = true; });
     QObject::connect(&socket, &QTcpSocket::connected, [&] { socket.write(request); });
-    WaitUntil([&] { return closed; }, 5000);
+    if (!QTest::qWaitFor([&] { return closed; }, 5000))
+        ADD_FAILURE() << "the server kept the connection";
     return answer + socket.readAll();
 }
 

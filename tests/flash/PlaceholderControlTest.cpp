@@ -91,7 +91,7 @@ TEST_F(PlaceholderControl, RuntimeThatCannotStartIsReplacedInPlace) {
     flash.Stop();
     QPointer<launcher::MovieRuntime> failed = flash.Runtime();
     emit failed->StartFailed("engine gone");
-    ASSERT_TRUE(WaitUntil([&] { return failed.isNull(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failed.isNull(); }, 5000));
 
     auto* replacement = static_cast<launcher::PlaceholderRuntime*>(flash.Runtime());
     ASSERT_NE(replacement, nullptr);

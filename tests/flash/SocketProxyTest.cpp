@@ -54,14 +54,15 @@ TEST_F(SocketProxy, RelaysBytesBothWaysAndClosesTheTcpSideWithTheWebSocket) {
         echo.peerClosed = false;
         Client client;
         client.socket.open(proxy_.ProxyUrl(host, echo.server.serverPort()));
-        ASSERT_TRUE(WaitUntil(
+        ASSERT_TRUE(QTest::qWaitFor(
             [&] { return client.socket.state() == QAbstractSocket::ConnectedState; }, kTimeoutMs));
         // Sent at once, possibly before the TCP side is connected: held, then relayed.
         client.socket.sendBinaryMessage(QByteArray("\x04\0\0\0ping", 8));
-        ASSERT_TRUE(WaitUntil([&] { return client.received.size() >= 8; }, kTimeoutMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return client.received.size() >= 8; }, kTimeoutMs));
         EXPECT_EQ(client.received, QByteArray("\x04\0\0\0ping", 8));
         client.socket.close();
-        EXPECT_TRUE(WaitUntil([&] { return echo.peerClosed; }, kTimeoutMs)) << host.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return echo.peerClosed; }, kTimeoutMs))
+            << host.toStdString();
     }
 }
 
@@ -70,10 +71,10 @@ TEST_F(SocketProxy, ServerClosingClosesTheWebSocketAfterItsLastBytes) {
     server.echo = false;
     Client client;
     client.socket.open(proxy_.ProxyUrl("127.0.0.1", server.server.serverPort()));
-    ASSERT_TRUE(WaitUntil([&] { return server.peer != nullptr; }, kTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.peer != nullptr; }, kTimeoutMs));
     server.peer->write("bye");
     server.peer->disconnectFromHost();
-    ASSERT_TRUE(WaitUntil([&] { return client.closed; }, kTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.closed; }, kTimeoutMs));
     EXPECT_EQ(client.received, "bye");
 }
 
@@ -93,7 +94,7 @@ TEST_F(SocketProxy, RefusesAnythingButLoopbackEndpointsOfItsOwn) {
     for (const QUrl& url : refused) {
         Client client;
         client.socket.open(url);
-        EXPECT_TRUE(WaitUntil([&] { return client.closed; }, kTimeoutMs))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return client.closed; }, kTimeoutMs))
             << url.toString().toStdString();
     }
     EXPECT_EQ(echo.peer, nullptr);

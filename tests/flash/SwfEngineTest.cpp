@@ -20,6 +20,7 @@
 #include "platform/movie/MovieRuntimeAhead.h"
 #include "platform/movie/RuffleDirectory.h"
 #include "platform/movie/RuffleRuntime.h"
+#include "support/QtTestMain.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ protected:
         ASSERT_TRUE(LoadMovieFromMemory(&flash_, copy->constData(), std::uint32_t(copy->size())));
         copy.reset();
         if (afterLoad) afterLoad();
-        ASSERT_TRUE(WaitUntil(
+        ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 return calls_.contains(Report({"ready"})) ||
                        flash_.Runtime()->RuntimeName() != "swf-engine";
@@ -76,7 +77,7 @@ protected:
     }
 
     bool WaitForCall(const QString& request) {
-        return WaitUntil([&] { return calls_.contains(request); }, kEventTimeoutMs);
+        return QTest::qWaitFor([&] { return calls_.contains(request); }, kEventTimeoutMs);
     }
 
     QByteArray movie_;
@@ -106,14 +107,15 @@ TEST_F(SwfEngine, MovieTalksToTheHostBothWays) {
     });
     EXPECT_TRUE(flash_.IsPlaying());
     // The movie renders in the control's window: its yellow circle on blue.
-    EXPECT_TRUE(WaitUntil(
+    EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             const QImage shot = flash_.Window()->grab().toImage();
             return shot.pixelColor(160, 120) == QColor(0xff, 0xcc, 0x00) &&
                    shot.pixelColor(10, 10) == QColor(0x22, 0x55, 0xaa);
         },
         kEventTimeoutMs));
-    EXPECT_TRUE(WaitUntil([&] { return commands_.contains("ready|callbacks"); }, kEventTimeoutMs))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return commands_.contains("ready|callbacks"); }, kEventTimeoutMs))
         << commands_.join('\n').toStdString();
     ASSERT_TRUE(WaitForCall(Report({"init", "user=7&amp;key=a  b"})))
         << calls_.join('\n').toStdString();
@@ -141,7 +143,8 @@ TEST_F(SwfEngine, MovieTalksToTheHostBothWays) {
             ->page()
             ->runJavaScript("document.getElementById('movie').ruffle().isPlaying",
                             [&](const QVariant& value) { playing = value.toBool(); });
-        WaitUntil([&] { return playing.has_value(); }, kEventTimeoutMs);
+        // No answer in time leaves the optional empty, which the caller checks.
+        (void)QTest::qWaitFor([&] { return playing.has_value(); }, kEventTimeoutMs);
         return playing;
     };
     flash_.Stop();
@@ -153,7 +156,7 @@ TEST_F(SwfEngine, MovieTalksToTheHostBothWays) {
 
     // Nothing of the movie reached the disk: not in temporary, cache or profile folders.
     const QByteArray head = movie_.left(64);
-    QDirIterator files(FlashTestDiskRoot(), QDir::Files | QDir::Hidden,
+    QDirIterator files(testsupport::PrivateFolderRoot(), QDir::Files | QDir::Hidden,
                        QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString path = files.next();
@@ -168,7 +171,8 @@ TEST_F(SwfEngine, TheNextControlTakesOverTheRuntimeStartedAhead) {
     launcher::RuffleRuntime* ahead = launcher::MovieRuntimeAhead();
     ASSERT_NE(ahead, nullptr);
     EXPECT_FALSE(ahead->isVisible());
-    ASSERT_TRUE(WaitUntil([&] { return ahead->WarmedUp() || !ahead->Usable(); }, kStartTimeoutMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return ahead->WarmedUp() || !ahead->Usable(); }, kStartTimeoutMs));
     ASSERT_TRUE(ahead->Usable());
 
     LoadAndWaitReady({}, 0, [&] {
@@ -185,7 +189,7 @@ TEST_F(SwfEngine, TheNextControlTakesOverTheRuntimeStartedAhead) {
                                   "<string>!2</string></arguments></invoke>"),
               "<string>called</string>");
     // The movie renders in the control's window.
-    EXPECT_TRUE(WaitUntil(
+    EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             return flash_.Window()->grab().toImage().pixelColor(160, 120) ==
                    QColor(0xff, 0xcc, 0x00);
@@ -219,7 +223,7 @@ TEST_F(SwfEngine, MovieSocketReachesALoopbackServerThroughTheProxy) {
     EXPECT_TRUE(WaitForCall(Report({"socket", "0400000070696e67"})))
         << calls_.join('\n').toStdString();
     // The movie closes its socket after the answer; the proxy closes the TCP side too.
-    EXPECT_TRUE(WaitUntil([&] { return peerClosed; }, kEventTimeoutMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return peerClosed; }, kEventTimeoutMs));
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ TEST(DemoGame, GetsEveryResourceThroughTheResourceServerAndUsesTheWindowCommands
     QProcess resourceServer;
     resourceServer.start(LAUNCHER_TOOL_PATH, {"serve", "--port", "31000", "--root", cache, "--base",
                                               "http://127.0.0.1:1/unused/"});
-    ASSERT_TRUE(WaitUntil([&] { return resourceServer.canReadLine(); }, kEventMs))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return resourceServer.canReadLine(); }, kEventMs))
         << resourceServer.readAllStandardError().toStdString();
     const int port =
         QJsonDocument::fromJson(resourceServer.readLine()).object().value("port").toInt();
@@ -113,7 +113,7 @@ TEST(DemoGame, GetsEveryResourceThroughTheResourceServerAndUsesTheWindowCommands
         "<string>5</string><string>resources</string><string>(\\d+)</string>"
         "<string>(\\d+)</string><string>(\\d+)</string>");
     QRegularExpressionMatch match;
-    ASSERT_TRUE(WaitUntil(
+    ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             match = report.match(calls.join('\n'));
             return match.hasMatch() || flash.Runtime()->RuntimeName() != "swf-engine";
@@ -126,7 +126,7 @@ TEST(DemoGame, GetsEveryResourceThroughTheResourceServerAndUsesTheWindowCommands
     EXPECT_EQ(match.captured(3).toInt(), kPictures + kTexts) << "asked for";
     EXPECT_EQ(cdn.served.load(), kPictures + kTexts);
     // The cache copy may be finished a moment after the answer went out.
-    EXPECT_TRUE(WaitUntil(
+    EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             return QFile::exists(cache + "pictures/pic20.png") &&
                    QFile::exists(cache + "text/credits.txt");

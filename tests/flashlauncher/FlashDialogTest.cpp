@@ -86,16 +86,16 @@ TEST_F(FlashDialogTest, LinksByNumberAndQuitEndsWithOkClosingTheOwner) {
         // Names that ask for nothing, then two that open links: only the latter
         // leave a trace, in order.
         for (const char* name : {"!0", "!9", "!", "Quit", "!2", "!3"}) Call(dialog, "call", name);
-        EXPECT_TRUE(WaitUntil([&] { return opened.urls.size() >= 2; }, kEventMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return opened.urls.size() >= 2; }, kEventMs));
         EXPECT_EQ(opened.urls, QStringList({flashtest::kLinkUrls[1], flashtest::kLinkUrls[2]}));
         EXPECT_TRUE(dialog.isVisible());
 
         Call(dialog, "call", "minimal");
-        EXPECT_TRUE(WaitUntil([&] { return dialog.isMinimized(); }, kEventMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isMinimized(); }, kEventMs));
         dialog.showNormal();
 
         Call(dialog, "call", "quit");
-        WaitUntil([&] { return !dialog.isVisible(); }, kEventMs);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, kEventMs));
     });
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_FALSE(owner.isVisible()) << "the owner is closed before the dialog ends";
@@ -107,7 +107,7 @@ TEST_F(FlashDialogTest, FsCommandQuitEndsWithCancelAndOtherCommandsDoNothing) {
         Call(dialog, "fscommand", "start");
         Call(dialog, "fscommand", "Quit");
         Call(dialog, "fscommand", "quit");
-        WaitUntil([&] { return !dialog.isVisible(); }, kEventMs);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, kEventMs));
     });
     EXPECT_EQ(result, QDialog::Rejected);
 }
@@ -125,7 +125,7 @@ TEST_F(FlashDialogTest, EndStopsTheMovieAndShowsTheLauncherAfterTheDialogEnded) 
     const int result = Run(*dialog, [&] {
         EXPECT_TRUE(dialog->FlashControl()->IsPlaying());
         Call(*dialog, "call", "end");
-        WaitUntil([&] { return launcherShown; }, kEventMs);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return launcherShown; }, kEventMs));
     });
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_TRUE(launcherShown);

@@ -16,6 +16,7 @@
 #include "game/CFlashDialog.h"
 #include "game/CShockwaveFlash.h"
 #include "platform/movie/RuffleDirectory.h"
+#include "support/ScriptedMessageBoxes.h"
 #include "ui/launcher/LauncherLayerDlg.h"
 
 namespace {
@@ -46,7 +47,7 @@ TEST(MovieLauncherStart, TheMoviesEndOpensTheLauncherWindowAfterTheMovieEnded) {
         {"config/1_d.png", guitest::PngBytes(Solid(10, 10, Qt::blue))},
         {"config/launcher.swf", movie}};
     ASSERT_TRUE(guitest::WritePackagedExecutable(exe.string(), skin));
-    guitest::ScriptedMessageBoxes boxes;
+    testsupport::ScriptedMessageBoxes boxes;
     LauncherApp app(LauncherApp::Environment{exe, dir / "Desktop", dir / "home", {}});
     app.SetWindowFactories(launcher::DefaultWindowFactories());
 
@@ -91,7 +92,7 @@ TEST(MovieLauncherStart, TheMoviesEndOpensTheLauncherWindowAfterTheMovieEnded) {
     EXPECT_TRUE(endAsked) << "the launcher movie never started";
     EXPECT_TRUE(launcherShown);
     EXPECT_FALSE(movieVisibleThen);
-    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(boxes.Boxes().empty());
     app.ExitInstance();
 }
 

@@ -75,7 +75,7 @@ TEST(SeeThrough, WhitePassesClicksBelowAndColourReachesTheMovie) {
     flashtest::OpenedLinks opened;
 
     ClickLog below;
-    ASSERT_TRUE(WaitUntil(
+    ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             below.Read();
             return below.ready;
@@ -100,7 +100,7 @@ TEST(SeeThrough, WhitePassesClicksBelowAndColourReachesTheMovie) {
         poll.stop();
 
         EXPECT_TRUE(ClickAt(kWhitePoint));
-        EXPECT_TRUE(WaitUntil(
+        EXPECT_TRUE(QTest::qWaitFor(
             [&] {
                 below.Read();
                 return below.presses.contains(kWhitePoint);
@@ -109,7 +109,7 @@ TEST(SeeThrough, WhitePassesClicksBelowAndColourReachesTheMovie) {
             << "a click on white did not reach the window below";
 
         EXPECT_TRUE(ClickAt(kNewsButton));
-        EXPECT_TRUE(WaitUntil([&] { return !opened.urls.isEmpty(); }, kEventMs))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.urls.isEmpty(); }, kEventMs))
             << "a click on the News button did not reach the movie";
         EXPECT_EQ(opened.urls, QStringList({flashtest::kLinkUrls[0]}));
 
@@ -117,7 +117,7 @@ TEST(SeeThrough, WhitePassesClicksBelowAndColourReachesTheMovie) {
         // which ends it with OK where Escape would have cancelled it.
         EXPECT_TRUE(Xdotool({"key", "Escape"}));
         EXPECT_TRUE(ClickAt(kQuitButton));
-        if (!WaitUntil([&] { return !dialog.isVisible(); }, kEventMs)) dialog.done(-1);
+        if (!QTest::qWaitFor([&] { return !dialog.isVisible(); }, kEventMs)) dialog.done(-1);
     });
     poll.start(100);
     QTimer::singleShot(kMovieStartMs, &dialog, [&] {

@@ -17,6 +17,7 @@
 #include "GameWindowFixture.h"
 #include "LauncherTestSupport.h"
 #include "game/CShockwaveFlash.h"
+#include "support/ScriptedMessageBoxes.h"
 #include "ui/controls/SkinButton.h"
 
 namespace {
@@ -54,7 +55,7 @@ protected:
         dialog = fixture.MakeDialog();
     }
     GameWindowFixture fixture;
-    guitest::ScriptedMessageBoxes boxes;
+    testsupport::ScriptedMessageBoxes boxes;
     std::unique_ptr<CGameDialog> dialog;
 };
 
@@ -197,7 +198,7 @@ TEST_F(GameDialog, EnterAndEscapeDoNotCloseTheWindow) {
         QTest::keyClick(dialog.get(), Qt::Key_Escape);
         QTest::keyClick(dialog.get(), Qt::Key_Return);
         EXPECT_TRUE(dialog->isVisible());
-        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_TRUE(boxes.Boxes().empty());
         dialog->done(QDialog::Accepted);
     });
 }
@@ -212,32 +213,32 @@ TEST_F(GameDialog, GameFrameThatDoesNotDecryptIsReported) {
         ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
         empty.close();
         EXPECT_FALSE(dialog->LoadGameFrame(cache + "empty.dat", kFrameKey));
-        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_TRUE(boxes.Boxes().empty());
 
         QFile frame(QString::fromStdString(cache + "frame.dat"));
         ASSERT_TRUE(frame.open(QIODevice::WriteOnly));
         frame.write(QByteArray(64, 'x'));
         frame.close();
         EXPECT_FALSE(dialog->LoadGameFrame(cache + "frame.dat", "short key"));
-        ASSERT_EQ(boxes.shown.size(), 1u);
-        EXPECT_EQ(boxes.shown[0].text, "load game main engineer error");
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_EQ(boxes.Boxes()[0].text, "load game main engineer error");
         dialog->done(QDialog::Accepted);
     });
 }
 
 TEST_F(GameDialog, CloseAsksAndOnlyOkEndsTheGame) {
     Build();  // no initname: the caption is the executable's name
-    boxes.answers = {launcher::kIdCancel, launcher::kIdOk};
+    boxes.Script({launcher::kIdCancel, launcher::kIdOk});
     const int result = RunModal(*dialog, [&] {
         QTest::mouseClick(ButtonOfType(*dialog, 5), Qt::LeftButton);
-        ASSERT_EQ(boxes.shown.size(), 1u);
-        EXPECT_EQ(boxes.shown[0].text, "Leave the game?");
-        EXPECT_EQ(boxes.shown[0].caption, "Launcher");
-        EXPECT_EQ(boxes.shown[0].flags, 0x3101u);
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_EQ(boxes.Boxes()[0].text, "Leave the game?");
+        EXPECT_EQ(boxes.Boxes()[0].caption, "Launcher");
+        EXPECT_EQ(boxes.Boxes()[0].flags, 0x3101u);
         EXPECT_TRUE(dialog->isVisible());
         // The desktop's close goes the same way.
         dialog->close();
-        EXPECT_EQ(boxes.shown.size(), 2u);
+        EXPECT_EQ(boxes.Boxes().size(), 2u);
     });
     EXPECT_EQ(result, QDialog::Accepted);
 }

@@ -19,6 +19,7 @@
 #include "game/ClientIdentity.h"
 #include "platform/movie/RuffleDirectory.h"
 #include "platform/movie/RuffleRuntime.h"
+#include "support/ScriptedMessageBoxes.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ protected:
 
     QByteArray movieBytes;
     GameWindowFixture fixture;
-    guitest::ScriptedMessageBoxes boxes;
+    testsupport::ScriptedMessageBoxes boxes;
     std::unique_ptr<CGameDialog> dialog;
     QStringList calls;
     std::uint32_t tick = 1000;
@@ -152,7 +153,7 @@ TEST_F(GameMovie, PlaysAndServesTheMovie) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, kEventTimeoutMs));
     });
     EXPECT_EQ(result, QDialog::Accepted);
-    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 TEST_F(GameMovie, IdentityCarriesTheEchoedAddress) {

@@ -19,6 +19,7 @@
 #include "game/CShockwaveFlash.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/TrayIcon.h"
+#include "support/ScriptedMessageBoxes.h"
 #include "ui/controls/SkinButton.h"
 
 namespace {
@@ -79,7 +80,7 @@ protected:
     }
 
     GameWindowFixture fixture;
-    guitest::ScriptedMessageBoxes boxes;
+    testsupport::ScriptedMessageBoxes boxes;
     std::unique_ptr<CGameDialog> dialog;
 };
 
@@ -157,19 +158,19 @@ TEST_F(GameDesktop, MinimiseButtonIconifiesAndRestoreStopsTheFlash) {
 }
 
 TEST_F(GameDesktop, CloseButtonClickedAsksFirst) {
-    boxes.answers = {launcher::kIdCancel, launcher::kIdOk};
+    boxes.Script({launcher::kIdCancel, launcher::kIdOk});
     const int result = RunModal([&] {
         CSkinButton* close = ButtonOfType(*dialog, 5);
         ASSERT_NE(close, nullptr);
         ClickAt(close->mapToGlobal(close->rect().center()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.shown.size() == 1; }, kDesktopTimeoutMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.Boxes().size() == 1; }, kDesktopTimeoutMs));
         EXPECT_TRUE(dialog->isVisible());
         ClickAt(close->mapToGlobal(close->rect().center()));
         EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, kDesktopTimeoutMs));
     });
     EXPECT_EQ(result, QDialog::Accepted);
-    ASSERT_EQ(boxes.shown.size(), 2u);
-    EXPECT_EQ(boxes.shown[1].text, "Leave the game?");
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_EQ(boxes.Boxes()[1].text, "Leave the game?");
 }
 
 }  // namespace
@@ -234,7 +235,7 @@ TEST_F(GameDesktop, TrayClickShowsAndDismissedMenuRemovesTheIcon) {
                                     kDesktopTimeoutMs));
         EXPECT_EQ(items, QStringList{"Quit the game"});
         EXPECT_TRUE(dialog->isVisible());
-        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_TRUE(boxes.Boxes().empty());
         dialog->done(QDialog::Accepted);
     });
 }

@@ -158,7 +158,7 @@ protected:
 
     ContentServer server_;
     Deliveries deliveries_;
-    TemporaryFolder folder_;
+    TempFolder folder_;
 };
 
 TEST_F(ClientTest, AnswersDescribeTheFinalResponse) {
@@ -271,7 +271,7 @@ TEST_F(ClientTest, SavedFilesHaveTheirHeadScrambled) {
         {"/hello", "existing.bin", Scrambled("hello world"), true},
     };
     // The last answer replaces an older file.
-    WriteFile(folder_.Path() / "existing.bin", "an older and longer cached version");
+    WriteWholeFile(folder_.Path() / "existing.bin", "an older and longer cached version");
     for (size_t i = 0; i < cases.size(); ++i)
         client_->AddRequest(MakeSavingGet(server_.Url(cases[i].path), int(i), &deliveries_,
                                           folder_.Path() / cases[i].file));
@@ -280,7 +280,7 @@ TEST_F(ClientTest, SavedFilesHaveTheirHeadScrambled) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const auto path = folder_.Path() / c.file;
-        ASSERT_TRUE(WaitUntil([&] { return ReadFile(path) == c.expected && exists(path); }));
+        ASSERT_TRUE(WaitUntil([&] { return ReadWholeFile(path) == c.expected && exists(path); }));
     }
     // Only the named files remain: no temporary file is left behind.
     size_t files = 0;
@@ -288,7 +288,7 @@ TEST_F(ClientTest, SavedFilesHaveTheirHeadScrambled) {
         files += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, cases.size());
     // The 1000-byte body: exactly its first 256 bytes differ from what was sent.
-    const std::string thousand = ReadFile(folder_.Path() / "a/b/c/thousand.bin");
+    const std::string thousand = ReadWholeFile(folder_.Path() / "a/b/c/thousand.bin");
     const std::string sent = PatternBytes(1000);
     EXPECT_EQ(thousand.substr(256), sent.substr(256));
     EXPECT_NE(thousand.substr(0, 256), sent.substr(0, 256));
@@ -296,7 +296,7 @@ TEST_F(ClientTest, SavedFilesHaveTheirHeadScrambled) {
 
 TEST_F(ClientTest, FailedAnswerLeavesTheCachedFileAlone) {
     const auto target = folder_.Path() / "cached.bin";
-    WriteFile(target, "old contents");
+    WriteWholeFile(target, "old contents");
     client_->AddRequest(MakeSavingGet(server_.Url("/missing"), 1, &deliveries_, target));
     // Written after the failed one, so once it exists the writer is past the first.
     const auto marker = folder_.Path() / "marker.bin";
@@ -304,7 +304,7 @@ TEST_F(ClientTest, FailedAnswerLeavesTheCachedFileAlone) {
     StartClient();
     ASSERT_TRUE(DispatchUntil([&] { return deliveries_.Count() == 2; }));
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(marker); }));
-    EXPECT_EQ(ReadFile(target), "old contents");
+    EXPECT_EQ(ReadWholeFile(target), "old contents");
 }
 
 TEST_F(ClientTest, RequestWithoutCallbackIsStillSaved) {
@@ -312,7 +312,7 @@ TEST_F(ClientTest, RequestWithoutCallbackIsStillSaved) {
     client_->AddRequest(MakeSavingGet(server_.Url("/hello"), 1, nullptr, target));
     StartClient();
     ASSERT_TRUE(DispatchUntil([&] { return std::filesystem::exists(target); }));
-    EXPECT_EQ(ReadFile(target), Scrambled("hello world"));
+    EXPECT_EQ(ReadWholeFile(target), Scrambled("hello world"));
 }
 
 TEST_F(ClientTest, CallOnWorkerRunsOnTheWorkerAndNeverSaves) {

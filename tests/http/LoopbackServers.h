@@ -4,6 +4,8 @@
 // choosing.
 #include <httplib.h>
 
+#include "support/WaitUntil.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -36,10 +38,8 @@ public:
         port_ = server_.bind_to_any_port("127.0.0.1");
         if (port_ <= 0) return false;
         thread_ = std::thread([this] { server_.listen_after_bind(); });
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!server_.is_running() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::yield();
-        return server_.is_running();
+        return testsupport::WaitUntil([this] { return server_.is_running(); },
+                                      std::chrono::seconds(5));
     }
 
     void Stop() {

@@ -15,6 +15,7 @@
 #include "fileserver/HashDictionary.h"
 #include "http/CCurlHttpClient.h"
 #include "loading/GameLoader.h"
+#include "support/ScriptedMessageBoxes.h"
 
 namespace loadingtest {
 namespace {
@@ -75,7 +76,7 @@ protected:
 
     // Ticks the loader's timer until done() holds.
     bool Pump(const std::function<bool()>& done) {
-        return WaitFor([&] {
+        return WaitUntil([&] {
             loader.OnTimer();
             return done();
         });
@@ -107,7 +108,7 @@ protected:
     RecordingView view{log};
     GameLoader loader{app, server, view};
     ContentServer content;
-    MessageBoxRecorder boxes;
+    testsupport::ScriptedMessageBoxes boxes;
     std::map<int, int> delivered;
     const std::string frame = BytesWithHighCrc("frame movie bytes ");
     const std::string dictionary = DictionaryRecords();
@@ -125,11 +126,11 @@ TEST_F(GameLoaderTest, FreshCacheLoadsEverythingAndHandsOverInOrder) {
     EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4, 5}));
     EXPECT_EQ(app.flashVars, "user=7&zone=2");
     EXPECT_EQ(app.cdnAddress, content.Url("/cdn/"));
-    EXPECT_EQ(ReadFile(cacheDir + "hashdict.txt"), dictionary);
-    EXPECT_EQ(ReadFile(cacheDir + "GameFrame.dat"), frame);
+    EXPECT_EQ(ReadWholeFile(cacheDir + "hashdict.txt"), dictionary);
+    EXPECT_EQ(ReadWholeFile(cacheDir + "GameFrame.dat"), frame);
     EXPECT_EQ(view.progress, 1000);
     EXPECT_EQ(loader.Tip(), Tip(4));
-    EXPECT_TRUE(boxes.Texts().empty());
+    EXPECT_TRUE(boxes.Boxes().empty());
 
     const std::vector<std::string> entries = log.Entries();
     const auto stop = std::find(entries.begin(), entries.end(), "StopTimer");
@@ -150,8 +151,8 @@ TEST_F(GameLoaderTest, CurrentCopiesAreNotFetchedAgain) {
     ASSERT_TRUE(Crc32(frame) & 0x80000000u);
     const std::string highDictionary = BytesWithHighCrc(dictionary);
     content.ServeGame(content.Url("/cdn/"), frame, highDictionary);
-    WriteFile(cacheDir + "GameFrame.dat", frame);
-    WriteFile(cacheDir + "hashdict.txt", highDictionary);
+    WriteWholeFile(cacheDir + "GameFrame.dat", frame);
+    WriteWholeFile(cacheDir + "hashdict.txt", highDictionary);
 
     StartLoading(content.Url("/game"));
     ASSERT_TRUE(PumpUntilDelivered(2));
@@ -166,8 +167,8 @@ TEST_F(GameLoaderTest, CurrentCopiesAreNotFetchedAgain) {
 }
 
 TEST_F(GameLoaderTest, OnlyTheOutdatedFrameIsFetched) {
-    WriteFile(cacheDir + "hashdict.txt", dictionary);
-    WriteFile(cacheDir + "GameFrame.dat", "an older frame");
+    WriteWholeFile(cacheDir + "hashdict.txt", dictionary);
+    WriteWholeFile(cacheDir + "GameFrame.dat", "an older frame");
 
     StartLoading(content.Url("/game"));
     ASSERT_TRUE(PumpUntilDelivered(2));
@@ -177,7 +178,7 @@ TEST_F(GameLoaderTest, OnlyTheOutdatedFrameIsFetched) {
     EXPECT_EQ(view.progress, 750);
     ASSERT_TRUE(Pump([&] { return app.enterGame; }));
     EXPECT_FALSE(app.RequestedId(3));
-    EXPECT_EQ(ReadFile(cacheDir + "GameFrame.dat"), frame);
+    EXPECT_EQ(ReadWholeFile(cacheDir + "GameFrame.dat"), frame);
 }
 
 TEST_F(GameLoaderTest, AddressWithAQueryKeepsIt) {
@@ -203,7 +204,7 @@ TEST_F(GameLoaderTest, PortZeroIsABindFailure) {
     loader.SetGameAddress(content.Url("/game"));
     loader.Begin();
     EXPECT_FALSE(loader.StartServerAndRequest());
-    EXPECT_TRUE(boxes.Saw(u"Bind port fail"));
+    EXPECT_TRUE(boxes.Saw("Bind port fail"));
     EXPECT_TRUE(app.Requests().empty());
     EXPECT_EQ(loader.Tip(), "start..");
 }
@@ -216,7 +217,7 @@ TEST_F(GameLoaderTest, FailedParametersAnswerShowsTheFullAddress) {
     EXPECT_NE(loader.GameAddress().find("?connectPort="), std::string::npos);
     EXPECT_EQ(view.progress, 250);
     EXPECT_EQ(RequestedIds(), std::vector<int>{1});
-    EXPECT_TRUE(boxes.Texts().empty());
+    EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 struct ParametersCase {
@@ -236,7 +237,7 @@ TEST_P(UnusableParameters, StopAfterStepOne) {
     EXPECT_EQ(view.progress, 250);
     EXPECT_FALSE(app.RequestedId(2));
     EXPECT_FALSE(app.RequestedId(5));
-    EXPECT_EQ(boxes.Saw(u"xml param error"), GetParam().showsParamError);
+    EXPECT_EQ(boxes.Saw("xml param error"), GetParam().showsParamError);
     EXPECT_TRUE(app.cdnAddress.empty());
 }
 
@@ -248,8 +249,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParametersCase{
             "MissingRoot",
             "<game><flashVars>f</flashVars><cdnUrl>c</cdnUrl><asynUrl>n</asynUrl></game>", false}),
-    [](const ::testing::TestParamInfo<ParametersCase>& info) {
-        return std::string(info.param.name);
+    [](const ::testing::TestParamInfo<ParametersCase>& test) {
+        return std::string(test.param.name);
     });
 
 TEST_F(GameLoaderTest, HashKeyWithOneNumberStopsAfterStepTwo) {
@@ -277,15 +278,15 @@ TEST_P(ContentAddress, HashKeyAddressAndStoredAddressGainOneSlash) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FinalSlash, ContentAddress, ::testing::Values("/cdn", "/cdn/"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.index == 0 ? "Without" : "With");
+                         [](const ::testing::TestParamInfo<const char*>& test) {
+                             return std::string(test.index == 0 ? "Without" : "With");
                          });
 
 TEST_F(GameLoaderTest, DictionaryArchiveThatIsNoZipStopsTheStep) {
     content.Set("/cdn/hashdict.zip", {200, "this is no archive"});
     StartLoading(content.Url("/game"));
     ASSERT_TRUE(Pump([&] { return delivered[3] > 0 && delivered[4] > 0; }));
-    EXPECT_TRUE(boxes.Saw(u"hashdict OpenZip fail"));
+    EXPECT_TRUE(boxes.Saw("hashdict OpenZip fail"));
     EXPECT_FALSE(loader.DictionaryReady());
     EXPECT_TRUE(loader.FrameReady());
     EXPECT_FALSE(std::filesystem::exists(cacheDir + "hashdict.txt"));

@@ -42,18 +42,6 @@ std::string DictionaryRecords() {
     return out;
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 bool StartProcessServices() {
     CCurlHttpClient* client = CCurlHttpClient::GetInstance();
     if (!client) return false;
@@ -66,15 +54,6 @@ bool StartProcessServices() {
 void StopProcessServices() {
     FileServer::Shutdown();
     CCurlHttpClient::Shutdown();
-}
-
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 ContentServer::ContentServer() {
@@ -103,7 +82,7 @@ bool ContentServer::Start() {
     port = server.bind_to_any_port("127.0.0.1");
     if (port <= 0) return false;
     thread = std::thread([this] { server.listen_after_bind(); });
-    return WaitFor([this] { return server.is_running(); }, std::chrono::seconds(5));
+    return WaitUntil([this] { return server.is_running(); }, std::chrono::seconds(5));
 }
 
 std::string ContentServer::Url(const std::string& path) const {
@@ -135,27 +114,6 @@ void ContentServer::ServeGame(const std::string& cdnUrl, const std::string& fram
         {200, std::to_string(Crc32(frame)) + " " + std::to_string(Crc32(dictionary))});
     Set("/cdn/hashdict.zip", {200, ZipOf("hashdict.txt", dictionary)});
     Set("/cdn/GameFrame.dat", {200, frame});
-}
-
-MessageBoxRecorder::MessageBoxRecorder() {
-    previous = launcher::SetMessageBoxHandler([this](const launcher::MessageBoxRequest& request) {
-        std::lock_guard<std::mutex> lock(mutex);
-        texts.push_back(request.text);
-        return static_cast<int>(launcher::kIdOk);
-    });
-}
-
-MessageBoxRecorder::~MessageBoxRecorder() { launcher::SetMessageBoxHandler(previous); }
-
-std::vector<std::u16string> MessageBoxRecorder::Texts() const {
-    std::lock_guard<std::mutex> lock(mutex);
-    return texts;
-}
-
-bool MessageBoxRecorder::Saw(const char16_t* text) const {
-    for (const auto& shown : Texts())
-        if (shown == text) return true;
-    return false;
 }
 
 TestApp::TestApp(CallLog& callLog, std::string folder) : cacheDir(std::move(folder)), log(callLog) {

@@ -2,7 +2,7 @@
 // Peers and stand-ins for the loading tests: a content server on loopback that plays
 // the game address and the content folder, an application that routes its requests
 // through the real HTTP client, a resource server and a view that record what the
-// loader asks of them, and a scripted message-box seam.
+// loader asks of them.
 #include <httplib.h>
 
 #include <chrono>
@@ -21,6 +21,8 @@
 #include "configuration/LauncherConfig.h"
 #include "configuration/MessageBox.h"
 #include "loading/LoadingServices.h"
+#include "support/TempFolder.h"
+#include "support/WaitUntil.h"
 
 namespace loadingtest {
 
@@ -31,18 +33,15 @@ std::string ZipOf(const std::string& entryName, const std::string& content);
 std::string BytesWithHighCrc(const std::string& seed);
 // A dictionary of a few records in the cache's record format.
 std::string DictionaryRecords();
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& bytes);
+using testsupport::ReadWholeFile;
+using testsupport::WaitUntil;
+using testsupport::WriteWholeFile;
 
 // Starts the process-wide HTTP client and sets the suffix list the cache checks by
 // CRC-32; false when the client cannot start.
 bool StartProcessServices();
 // Stops the resource server, then the HTTP client, as the application does at exit.
 void StopProcessServices();
-
-// Polls until done() or the time-out; false on time-out.
-bool WaitFor(const std::function<bool()>& done,
-             std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 class ContentServer {
 public:
@@ -74,19 +73,6 @@ private:
     mutable std::mutex mutex;
     std::map<std::string, Answer> answers;
     std::vector<std::string> targets;
-};
-
-class MessageBoxRecorder {
-public:
-    MessageBoxRecorder();
-    ~MessageBoxRecorder();
-    std::vector<std::u16string> Texts() const;
-    bool Saw(const char16_t* text) const;
-
-private:
-    mutable std::mutex mutex;
-    std::vector<std::u16string> texts;
-    launcher::MessageBoxHandler previous;
 };
 
 // The ordered trace every stand-in writes into.
@@ -140,7 +126,7 @@ private:
 // The real FileServer, with every call written to the trace.
 class RecordingServer : public launcher::ILoadingResourceServer {
 public:
-    explicit RecordingServer(CallLog& log) : log(log) {}
+    explicit RecordingServer(CallLog& trace) : log(trace) {}
     int Start(int port) override;
     void StartProcessing() override;
     void LoadHashDictionary(const std::string& path) override;
@@ -155,7 +141,7 @@ private:
 
 class RecordingView : public launcher::ILoadingView {
 public:
-    explicit RecordingView(CallLog& log) : log(log) {}
+    explicit RecordingView(CallLog& trace) : log(trace) {}
     void StopTimer() override { log.Add("StopTimer"); }
     void Close() override { log.Add("Close"); }
     void RepaintNow() override { ++repaints; }

@@ -16,6 +16,7 @@
 #include "fileserver/FileServer.h"
 #include "http/CCurlHttpClient.h"
 #include "loading/UpdateDlg.h"
+#include "support/ScriptedMessageBoxes.h"
 #include "ui/controls/SkinButton.h"
 #include "ui/controls/SkinProgressBar.h"
 
@@ -98,7 +99,7 @@ protected:
     TestApp app{log, cache.path().toStdString() + "/"};
     RecordingServer server{log};
     ContentServer content;
-    MessageBoxRecorder boxes;
+    testsupport::ScriptedMessageBoxes boxes;
     UpdateDlg dialog{app, server};
     int restarts = 0;
 };
@@ -183,14 +184,14 @@ TEST_F(UpdateDlgTest, WholeRunEndsAcceptedWithTheGameToEnter) {
     EXPECT_EQ(dialog.RunModal(), QDialog::Accepted);
     EXPECT_TRUE(app.enterGame);
     EXPECT_FALSE(launcher::GameLoader::IsLoadingActive());
-    EXPECT_EQ(ReadFile(app.cacheDir + "GameFrame.dat"), "frame bytes");
+    EXPECT_EQ(ReadWholeFile(app.cacheDir + "GameFrame.dat"), "frame bytes");
     EXPECT_EQ(restarts, 0);
 }
 
 TEST_F(UpdateDlgTest, MissingSkinPictureStartsNothing) {
     app.config.gamePics[18].count = 9;  // no config/9_n.png in the package
     EXPECT_EQ(dialog.RunModal(), QDialog::Rejected);
-    EXPECT_TRUE(boxes.Saw(u"读取图片失败"));
+    EXPECT_TRUE(boxes.Saw("读取图片失败"));
     EXPECT_TRUE(app.Requests().empty());
     EXPECT_EQ(FileServer::Instance(), nullptr);
     EXPECT_FALSE(launcher::GameLoader::IsLoadingActive());

@@ -1,6 +1,7 @@
 #include "orblib/Log.h"
 #include "orblib/LogAddress.h"
 #include "orblib/string/FormatUtf16.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -132,9 +133,8 @@ TEST_F(LogTest, OverlongLinesAreCutToTheSharedBuffer) {
 }
 
 TEST(FileLogSink, AppendsStampedLinesFromSeveralThreads) {
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("orblib-log-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const testsupport::TempFolder folder("orblib-log");
+    const auto dir = folder.Path();
     const auto path = dir / "launcher.log";
     { std::ofstream(path) << "earlier line\n"; }
     ASSERT_TRUE(orblib::InstallFileLogSink(path.string()));

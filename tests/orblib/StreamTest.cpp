@@ -1,4 +1,5 @@
 #include "orblib/stream/CFileStream.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,29 +16,19 @@ namespace {
 
 class StreamTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("orblib-stream-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
     std::u16string PathOf(const std::string& name) const {
         const std::string s = (dir / name).string();
         return std::u16string(s.begin(), s.end());
     }
     void WriteFile(const std::string& name, const std::string& content) const {
-        std::ofstream(dir / name, std::ios::binary) << content;
+        testsupport::WriteWholeFile(dir / name, content);
     }
     std::string ReadFile(const std::string& name) const {
-        std::ifstream in(dir / name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
+        return testsupport::ReadWholeFile(dir / name);
     }
 
-    std::filesystem::path dir;
+    const testsupport::TempFolder folder{"orblib-stream"};
+    const std::filesystem::path dir = folder.Path();
 };
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "orblib/Log.h"
 #include "platform/LogSetup.h"
 #include "platform/MessageBoxDialog.h"
+#include "support/TempFolder.h"
 
 namespace launcher {
 namespace {
@@ -101,9 +102,8 @@ TEST(MessageBoxDialog, PersonAnswersThroughTheDialog) {
 }
 
 TEST(MessageBoxDialog, AutomationAnswersOkAndLogsCaptionAndText) {
-    const std::filesystem::path log = std::filesystem::temp_directory_path() /
-                                      ("launcher-box-" + std::to_string(::getpid()) + ".log");
-    std::filesystem::remove(log);
+    const testsupport::TempFolder folder("launcher-box");
+    const std::filesystem::path log = folder.Path() / "launcher.log";
     qputenv("LAUNCHER_LOG", QByteArray::fromStdString(log.string()));
     qputenv("LAUNCHER_AUTOMATION", "1");
     ASSERT_TRUE(AttachLogFromEnvironment());
@@ -117,12 +117,9 @@ TEST(MessageBoxDialog, AutomationAnswersOkAndLogsCaptionAndText) {
     orblib::SetLogSink({});
     qunsetenv("LAUNCHER_AUTOMATION");
     qunsetenv("LAUNCHER_LOG");
-    std::ifstream file(log);
-    std::stringstream content;
-    content << file.rdbuf();
-    EXPECT_NE(content.str().find("启动失败"), std::string::npos) << content.str();
-    EXPECT_NE(content.str().find("确定要退出吗？"), std::string::npos) << content.str();
-    std::filesystem::remove(log);
+    const std::string content = testsupport::ReadWholeFile(log);
+    EXPECT_NE(content.find("启动失败"), std::string::npos) << content;
+    EXPECT_NE(content.find("确定要退出吗？"), std::string::npos) << content;
 }
 
 TEST(LogSetup, WithoutTheVariableNothingIsAttached) {

@@ -14,21 +14,13 @@
 
 #include "platform/ExecutablePath.h"
 #include "platform/ProcessStart.h"
+#include "support/TempFolder.h"
 
 namespace launcher {
 namespace {
 
 class ProcessStartTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder = std::filesystem::temp_directory_path() /
-                 ("launcher-process-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
     // A script that writes its own /proc stat line to out, whole (temporary + rename).
     std::filesystem::path WriteScript() {
         const std::filesystem::path script = folder / "it's a script.sh";
@@ -50,7 +42,9 @@ protected:
         return fields;
     }
 
-    std::filesystem::path folder;
+    const testsupport::TempFolder temp{"launcher-process"};
+
+    const std::filesystem::path folder = temp.Path();
 };
 
 // Offsets after the command name: session id is field 6, nice field 19.

@@ -112,11 +112,11 @@ protected:
         ASSERT_TRUE(dir_.isValid());
         ASSERT_TRUE(QFile::copy("/bin/true", Path("Launcher.in")));
         ASSERT_TRUE(QDir().mkpath(Path("skin/config")));
-        WriteFileBytes(Path("skin/config/cg.txt").toStdString(),
+        WriteWholeFile(Path("skin/config/cg.txt").toStdString(),
                        "[global]\r\nlinkCount=1\r\ninitname=\xE6\xB8\xB8\xE6\x88\x8F Online\r\n"
                        "aesKey=0123456789abcdef\r\n[link1]\r\ntype=3\r\n");
-        WriteFileBytes(Path("skin/config/main1.png").toStdString(), MakePng(6, 3));
-        WriteFileBytes(Path("icon.png").toStdString(), MakePng(64, 64));
+        WriteWholeFile(Path("skin/config/main1.png").toStdString(), MakePng(6, 3));
+        WriteWholeFile(Path("icon.png").toStdString(), MakePng(64, 64));
         const ProgramRun pack =
             RunProgram(LAUNCHER_TOOL_PATH,
                        {"pack", Path("Launcher.in"), Path("skin"), "-o", Path("Launcher")});
@@ -144,9 +144,9 @@ TEST_F(ToolDebTest, WrapsAPackedLauncherIntoAPackage) {
     ASSERT_EQ(extract.exitCode, 0) << extract.err.toStdString();
     const QString exe = Path("root/opt/mygame/mygame");
     EXPECT_TRUE(QFileInfo(exe).isExecutable());
-    EXPECT_EQ(ReadFileBytes(exe.toStdString()), ReadFileBytes(Path("Launcher").toStdString()));
+    EXPECT_EQ(ReadWholeFile(exe.toStdString()), ReadWholeFile(Path("Launcher").toStdString()));
     const std::string entry =
-        ReadFileBytes(Path("root/usr/share/applications/mygame.desktop").toStdString());
+        ReadWholeFile(Path("root/usr/share/applications/mygame.desktop").toStdString());
     EXPECT_NE(entry.find("Name=\xE6\xB8\xB8\xE6\x88\x8F Online\n"), std::string::npos) << entry;
     EXPECT_TRUE(QFileInfo::exists(Path("root/usr/share/icons/hicolor/64x64/apps/mygame.png")));
     EXPECT_TRUE(QFileInfo::exists(Path("root/usr/share/doc/mygame/copyright")));
@@ -158,7 +158,7 @@ TEST_F(ToolDebTest, WrapsAPackedLauncherIntoAPackage) {
 }
 
 TEST_F(ToolDebTest, RefusesWhatCannotBecomeAPackage) {
-    WriteFileBytes(Path("not.png").toStdString(), "GIF89a....................");
+    WriteWholeFile(Path("not.png").toStdString(), "GIF89a....................");
     const struct {
         QStringList args;
         int exitCode;

@@ -11,7 +11,8 @@
 #include "cacheformat/WholeFile.h"
 #include "configuration/MemoryZip.h"
 #include "fileserver/HashDictionary.h"
-#include "transforms/TestSupport.h"
+#include "support/Process.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ protected:
                   {"ui/deep/map.dat", RandomBytes(5, 3)},
                   {"empty.txt", ""},
                   {"data.v2/readme", RandomBytes(9, 4)}};
-        for (const auto& [name, bytes] : files_) WriteWholeFile(content_.path() / name, bytes);
+        for (const auto& [name, bytes] : files_) WriteWholeFile(content_.Path() / name, bytes);
         frame_ = RandomBytes(2048, 5);
         WriteWholeFile(other_ / "GameFrame.dat", frame_);
     }
@@ -60,7 +61,7 @@ protected:
 
     testsupport::ProcessResult Tool(std::vector<std::string> args) {
         args.insert(args.begin(), {LAUNCHER_TOOL_PATH, "dict"});
-        return RunProcess(args, other_.path());
+        return RunProcess(args, other_.Path());
     }
 
     std::map<std::string, std::string> files_;
@@ -72,7 +73,7 @@ protected:
 
 TEST_F(DictCommandTest, WritesDictionaryZipAndHashKeyTheLauncherAccepts) {
     const auto result =
-        Tool({content_.path(), "-o", out_.path(), "--frame", other_ / "GameFrame.dat"});
+        Tool({content_.Path(), "-o", out_.Path(), "--frame", other_ / "GameFrame.dat"});
     ASSERT_EQ(result.exitCode, 0) << result.output;
 
     const std::string dictionary = ReadWholeFile(out_ / "hashdict.txt");
@@ -108,13 +109,13 @@ TEST_F(DictCommandTest, WritesDictionaryZipAndHashKeyTheLauncherAccepts) {
     // The session: a cached copy with its head scrambled matches its dictionary value.
     std::string cached = files_["a.swf"];
     ScrambleWords(cached.data(), 256);
-    WriteWholeFile(cache.path() / "a.swf", cached);
+    WriteWholeFile(cache.Path() / "a.swf", cached);
     EXPECT_TRUE(ComputeCheckValue(cache / "a.swf", nullptr, 0, true) ==
                 static_cast<std::uint32_t>(map.at("a.swf")));
 }
 
 TEST_F(DictCommandTest, SuffixListAndNamesAreOptions) {
-    const auto result = Tool({content_.path(), "-o", out_.path(), "--suffix", "png", "--frame",
+    const auto result = Tool({content_.Path(), "-o", out_.Path(), "--suffix", "png", "--frame",
                               other_ / "GameFrame.dat", "--frame-name", "movie.bin", "--dict-name",
                               "dict.bin", "--zip-name", "dict.zip", "--key-name", "key.txt"});
     ASSERT_EQ(result.exitCode, 0) << result.output;
@@ -131,7 +132,7 @@ TEST_F(DictCommandTest, SuffixListAndNamesAreOptions) {
 TEST_F(DictCommandTest, OutputInsideTheContentIsLeftOutOfTheDictionary) {
     const std::string out = content_ / "published";
     for (int run = 0; run < 2; ++run) {
-        ASSERT_EQ(Tool({content_.path(), "-o", out, "--frame", other_ / "GameFrame.dat"}).exitCode,
+        ASSERT_EQ(Tool({content_.Path(), "-o", out, "--frame", other_ / "GameFrame.dat"}).exitCode,
                   0);
     }
     const auto map = ParseDictionary(ReadWholeFile(fs::path(out) / "hashdict.txt"));
@@ -140,7 +141,7 @@ TEST_F(DictCommandTest, OutputInsideTheContentIsLeftOutOfTheDictionary) {
 }
 
 TEST_F(DictCommandTest, WithoutFrameNoHashKeyIsWritten) {
-    const auto result = Tool({content_.path(), "-o", out_.path()});
+    const auto result = Tool({content_.Path(), "-o", out_.Path()});
     ASSERT_EQ(result.exitCode, 0) << result.output;
     EXPECT_TRUE(fs::exists(out_ / "hashdict.txt"));
     EXPECT_TRUE(fs::exists(out_ / "hashdict.zip"));
@@ -149,26 +150,26 @@ TEST_F(DictCommandTest, WithoutFrameNoHashKeyIsWritten) {
 
 TEST_F(DictCommandTest, BadInputFailsWithoutOutput) {
     testsupport::TempFolder longNames;
-    WriteWholeFile(longNames.path() / (std::string(128, 'n') + ".swf"), "x");
+    WriteWholeFile(longNames.Path() / (std::string(128, 'n') + ".swf"), "x");
     testsupport::TempFolder backslash;
-    WriteWholeFile(backslash.path() / "a\\b.swf", "x");
+    WriteWholeFile(backslash.Path() / "a\\b.swf", "x");
     const std::string out = out_ / "result";
     const std::vector<std::vector<std::string>> cases = {
         {},
-        {content_.path()},
-        {content_.path(), content_.path(), "-o", out},
+        {content_.Path()},
+        {content_.Path(), content_.Path(), "-o", out},
         {other_ / "missing", "-o", out},
         {other_ / "GameFrame.dat", "-o", out},
-        {content_.path(), "-o", out, "--frame", other_ / "missing.dat"},
-        {content_.path(), "-o", out, "--frame-name", "x.dat"},
-        {content_.path(), "-o", out, "--dict-name", "../escape.txt"},
-        {content_.path(), "-o", out, "--zip-name", "hashdict.txt"},
-        {content_.path(), "-o", out, "--suffix", ""},
-        {content_.path(), "-o", out, "--bogus"},
-        {content_.path(), "-o"},
-        {longNames.path(), "-o", out},
-        {backslash.path(), "-o", out},
-        {content_.path(), "-o", other_ / "GameFrame.dat/sub"},
+        {content_.Path(), "-o", out, "--frame", other_ / "missing.dat"},
+        {content_.Path(), "-o", out, "--frame-name", "x.dat"},
+        {content_.Path(), "-o", out, "--dict-name", "../escape.txt"},
+        {content_.Path(), "-o", out, "--zip-name", "hashdict.txt"},
+        {content_.Path(), "-o", out, "--suffix", ""},
+        {content_.Path(), "-o", out, "--bogus"},
+        {content_.Path(), "-o"},
+        {longNames.Path(), "-o", out},
+        {backslash.Path(), "-o", out},
+        {content_.Path(), "-o", other_ / "GameFrame.dat/sub"},
     };
     for (const auto& args : cases) {
         std::string joined;

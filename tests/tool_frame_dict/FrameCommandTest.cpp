@@ -4,7 +4,8 @@
 #include <string>
 
 #include "cacheformat/ResourceTransforms.h"
-#include "transforms/TestSupport.h"
+#include "support/Process.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ class FrameCommandTest : public ::testing::Test {
 protected:
     testsupport::ProcessResult Tool(std::vector<std::string> args) {
         args.insert(args.begin(), {LAUNCHER_TOOL_PATH, "frame"});
-        return RunProcess(args, scratch_.path());
+        return RunProcess(args, scratch_.Path());
     }
     testsupport::TempFolder folder_;
     testsupport::TempFolder scratch_;
@@ -99,7 +100,7 @@ TEST_F(FrameCommandTest, BadArgumentsFailWithoutOutput) {
         EXPECT_FALSE(std::filesystem::exists(out));
     }
     std::size_t entries = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder_.path()))
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder_.Path()))
         ++entries;
     EXPECT_EQ(entries, 1u);
 }

@@ -77,9 +77,9 @@ protected:
 
     void WriteSkin(const QString& folder, const std::string& config) {
         ASSERT_TRUE(QDir().mkpath(folder + "/config/sub"));
-        WriteFileBytes((folder + "/config/cg.txt").toStdString(), config);
-        WriteFileBytes((folder + "/config/main1.png").toStdString(), MakePng(6, 3));
-        WriteFileBytes((folder + "/config/sub/extra.bin").toStdString(), std::string(700, 'e'));
+        WriteWholeFile((folder + "/config/cg.txt").toStdString(), config);
+        WriteWholeFile((folder + "/config/main1.png").toStdString(), MakePng(6, 3));
+        WriteWholeFile((folder + "/config/sub/extra.bin").toStdString(), std::string(700, 'e'));
     }
 
     QJsonObject Inspect(const QString& exe) {
@@ -146,14 +146,14 @@ TEST_F(ToolPackTest, ArchiveHoldsTheFolderUnderRelativeNames) {
     EXPECT_FALSE(config.ReadPackageEntry("skin/config/cg.txt", content));
 
     // The launcher's own bytes come first, unchanged.
-    const std::string original = ReadFileBytes(launcher_.toStdString());
-    const std::string packed = ReadFileBytes(out.toStdString());
+    const std::string original = ReadWholeFile(launcher_.toStdString());
+    const std::string packed = ReadWholeFile(out.toStdString());
     EXPECT_EQ(packed.compare(0, original.size(), original), 0);
 
     // Packing the same folder again gives the same bytes.
     const QString again = Path("Launcher.again");
     ASSERT_EQ(RunTool({"pack", launcher_, skin_, "-o", again}).exitCode, 0);
-    EXPECT_EQ(ReadFileBytes(again.toStdString()), packed);
+    EXPECT_EQ(ReadWholeFile(again.toStdString()), packed);
 }
 
 TEST_F(ToolPackTest, RepackingReplacesThePackage) {
@@ -174,8 +174,8 @@ TEST_F(ToolPackTest, RepackingReplacesThePackage) {
     const ToolRun repack = RunTool({"pack", first, otherSkin, "-o", second});
     ASSERT_EQ(repack.exitCode, 0) << repack.err;
 
-    const std::string original = ReadFileBytes(launcher_.toStdString());
-    const std::string fresh = ReadFileBytes(second.toStdString());
+    const std::string original = ReadWholeFile(launcher_.toStdString());
+    const std::string fresh = ReadWholeFile(second.toStdString());
     const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(fresh.data()),
                                          fresh.size());
     EXPECT_EQ(launcher::FindPackageStart(bytes), original.size());
@@ -186,8 +186,8 @@ TEST_F(ToolPackTest, RepackingReplacesThePackage) {
     ASSERT_EQ(RunTool({"pack", second, skin_, "-o", second}).exitCode, 0);
     EXPECT_EQ(Inspect(second)["port"].toInt(), 8080);
     // Same launcher and folder as the first package, so the same bytes (minus the trailer).
-    const std::string firstBytes = ReadFileBytes(first.toStdString());
-    EXPECT_EQ(ReadFileBytes(second.toStdString()), firstBytes.substr(0, firstBytes.size() - 96));
+    const std::string firstBytes = ReadWholeFile(first.toStdString());
+    EXPECT_EQ(ReadWholeFile(second.toStdString()), firstBytes.substr(0, firstBytes.size() - 96));
 }
 
 TEST_F(ToolPackTest, InspectReportsWhatStartUpWouldShow) {

@@ -9,7 +9,8 @@
 #include <string>
 
 #include "cacheformat/ResourceTransforms.h"
-#include "transforms/TestSupport.h"
+#include "support/Process.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ TEST_F(CheckValueTest, FromFilesWithAndWithoutDescramble) {
 }
 
 TEST_F(CheckValueTest, UnreadableFileMatchesNoValue) {
-    fs::create_directories(folder_.path() / "dir.swf");
+    fs::create_directories(folder_.Path() / "dir.swf");
     for (const std::string& path :
          {folder_ / "missing.swf", folder_ / "missing.png", folder_ / "dir.swf"}) {
         SCOPED_TRACE(path);
@@ -108,7 +109,7 @@ TEST(SaveFile, CreatesAndReplacesWholeFilesWithoutLeftovers) {
     ASSERT_TRUE(SaveFile(folder / "empty.dat", nullptr, 0));
     EXPECT_EQ(fs::file_size(folder / "empty.dat"), 0u);
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder.path()))
+    for (const auto& entry : fs::directory_iterator(folder.Path()))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"empty.dat", "hashdict.txt"}));
@@ -116,16 +117,16 @@ TEST(SaveFile, CreatesAndReplacesWholeFilesWithoutLeftovers) {
 
 TEST(SaveFile, FailsForImpossiblePathsAndLeavesNothing) {
     testsupport::TempFolder folder;
-    fs::create_directories(folder.path() / "taken");
+    fs::create_directories(folder.Path() / "taken");
     EXPECT_FALSE(SaveFile(folder / "missing/folder/file.dat", "x", 1));
     EXPECT_FALSE(SaveFile(folder / "taken", "x", 1));
     EXPECT_FALSE(SaveFile("", "x", 1));
     EXPECT_FALSE(SaveFile(folder / "null.dat", nullptr, 1));
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder.path()))
+    for (const auto& entry : fs::directory_iterator(folder.Path()))
         names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, (std::vector<std::string>{"taken"}));
-    EXPECT_TRUE(fs::is_directory(folder.path() / "taken"));
+    EXPECT_TRUE(fs::is_directory(folder.Path() / "taken"));
 }
 
 TEST(SaveFile, WithModeSetsExactPermissions) {
@@ -144,12 +145,12 @@ TEST(SaveFile, WithModeSetsExactPermissions) {
 TEST(LoadFile, ReadsRegularFilesOnly) {
     testsupport::TempFolder folder;
     const std::string bytes = RandomBytes(200000, 4);
-    WriteWholeFile(folder.path() / "data.bin", bytes);
-    WriteWholeFile(folder.path() / "empty", "");
+    WriteWholeFile(folder.Path() / "data.bin", bytes);
+    WriteWholeFile(folder.Path() / "empty", "");
     EXPECT_EQ(LoadFile(folder / "data.bin"), bytes);
     EXPECT_EQ(LoadFile(folder / "empty"), "");
     EXPECT_FALSE(LoadFile(folder / "missing"));
-    EXPECT_FALSE(LoadFile(folder.path().string()));
+    EXPECT_FALSE(LoadFile(folder.Path().string()));
 }
 
 }  // namespace

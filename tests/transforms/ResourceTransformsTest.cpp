@@ -5,7 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "transforms/TestSupport.h"
+#include "support/Process.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ TEST(GameFrameCipher, AgreesWithOpensslCommandLine) {
         const auto run = testsupport::RunProcess(
             {"openssl", "enc", c.cipherName, "-nopad", "-K", ToHex(c.keyText), "-in",
              folder / "masked", "-out", folder / "cipher"},
-            folder.path());
+            folder.Path());
         ASSERT_EQ(run.exitCode, 0) << run.output;
         const std::string cipher = testsupport::ReadWholeFile(folder / "cipher");
         ASSERT_EQ(cipher.size(), plain.size());

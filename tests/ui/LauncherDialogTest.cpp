@@ -8,6 +8,7 @@
 #include "LauncherTestSupport.h"
 #include "orblib/Log.h"
 #include "platform/TrayIcon.h"
+#include "support/ScriptedMessageBoxes.h"
 #include "ui/controls/SkinButton.h"
 #include "ui/launcher/LauncherControlDlg.h"
 #include "ui/launcher/LauncherLayerDlg.h"
@@ -67,7 +68,7 @@ struct LauncherFixture : ::testing::Test {
         ASSERT_NE(controls, nullptr);
     }
     PackagedConfig package;
-    ScriptedMessageBoxes boxes;
+    testsupport::ScriptedMessageBoxes boxes;
     std::unique_ptr<FakeAppServices> services;
     std::unique_ptr<CLauncherLayerDlg> layer;
     CLauncherControlDlg* controls = nullptr;
@@ -91,7 +92,7 @@ TEST_F(LauncherFixture, ButtonLinksBecomePictureButtonsByLinkNumber) {
     EXPECT_TRUE(controls->Pages().empty());
     EXPECT_EQ(layer->windowTitle(), "Demo V1.2");
     EXPECT_EQ(controls->windowTitle(), "Demo V1.2");
-    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 // The control surface's key colour (pure green) is see-through and takes no clicks
@@ -126,14 +127,14 @@ TEST_F(LauncherFixture, MissingPressedPictureStopsSetUpWithMessage) {
 
 TEST_F(LauncherFixture, CloseAsksAndOnlyOkCloses) {
     Open(ButtonSkin({"initname=My Game"}));
-    boxes.answers = {launcher::kIdCancel, launcher::kIdOk};
+    boxes.Script({launcher::kIdCancel, launcher::kIdOk});
     controls->OnCommand(launcher::kCloseCommand);
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, "Really quit?");
-    EXPECT_EQ(boxes.shown[0].caption, "My Game");
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Really quit?");
+    EXPECT_EQ(boxes.Boxes()[0].caption, "My Game");
     // OK and Cancel, Cancel the default, system- and task-modal.
-    EXPECT_EQ(boxes.shown[0].flags, 0x3101u);
-    EXPECT_EQ(launcher::DefaultMessageBoxAnswer(boxes.shown[0].flags), launcher::kIdCancel);
+    EXPECT_EQ(boxes.Boxes()[0].flags, 0x3101u);
+    EXPECT_EQ(launcher::DefaultMessageBoxAnswer(boxes.Boxes()[0].flags), launcher::kIdCancel);
     EXPECT_TRUE(layer->isVisible());
     controls->OnCommand(launcher::kCloseCommand);
     EXPECT_FALSE(layer->isVisible());
@@ -142,13 +143,13 @@ TEST_F(LauncherFixture, CloseAsksAndOnlyOkCloses) {
 
 TEST_F(LauncherFixture, CloseCaptionIsExecutableNameWithoutInitname) {
     Open(ButtonSkin());
-    boxes.answers = {launcher::kIdCancel};
+    boxes.Script({launcher::kIdCancel});
     // Pressing the real close button.
     CSkinButton* close = controls->Buttons()[2];
     Press(close, {3, 3});
     Release(close, {3, 3});
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].caption, "Launcher");
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Launcher");
     EXPECT_TRUE(layer->isVisible());
 }
 

@@ -12,6 +12,7 @@
 
 #include "GuiTestUtil.h"
 #include "LauncherTestSupport.h"
+#include "support/ScriptedMessageBoxes.h"
 #include "ui/launcher/LauncherControlDlg.h"
 #include "ui/launcher/LauncherLayerDlg.h"
 #include "web/CWebBrowserEx.h"
@@ -77,7 +78,7 @@ struct PagesFixture : ::testing::Test {
     }
     PageServer pages;
     PackagedConfig package;
-    ScriptedMessageBoxes boxes;
+    testsupport::ScriptedMessageBoxes boxes;
     std::unique_ptr<FakeAppServices> services;
     std::unique_ptr<CLauncherLayerDlg> layer;
     CLauncherControlDlg* controls = nullptr;

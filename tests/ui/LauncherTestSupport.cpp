@@ -51,28 +51,6 @@ QByteArray MakeConfigText(const std::vector<std::string>& globalLines,
     return QByteArray::fromStdString(text);
 }
 
-ScriptedMessageBoxes::ScriptedMessageBoxes() {
-    previous = launcher::SetMessageBoxHandler([this](const launcher::MessageBoxRequest& request) {
-        shown.push_back({QString::fromStdU16String(request.text),
-                         QString::fromStdU16String(request.caption), request.flags});
-        if (answers.empty()) return static_cast<int>(launcher::kIdOk);
-        const int answer = answers.front();
-        answers.erase(answers.begin());
-        return answer;
-    });
-}
-
-ScriptedMessageBoxes::~ScriptedMessageBoxes() {
-    launcher::SetMessageBoxHandler(std::move(previous));
-}
-
-bool ScriptedMessageBoxes::Saw(const QString& text) const {
-    for (const auto& box : shown) {
-        if (box.text == text) return true;
-    }
-    return false;
-}
-
 bool PackagedConfig::Load(const std::map<std::string, QByteArray>& entries) {
     executable = dir.filePath("Launcher").toStdString();
     return WritePackagedExecutable(executable, entries) && config.OpenPackage(executable) &&

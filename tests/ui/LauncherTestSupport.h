@@ -1,6 +1,6 @@
 #pragma once
 // Packaged executables for the launcher and application tests: a real ELF image with
-// a skin archive appended, a scripted message-box seam and fake application services.
+// a skin archive appended and fake application services.
 #include <functional>
 #include <map>
 #include <string>
@@ -10,7 +10,6 @@
 #include <QTemporaryDir>
 
 #include "configuration/LauncherConfig.h"
-#include "configuration/MessageBox.h"
 #include "ui/launcher/LauncherAppServices.h"
 
 namespace guitest {
@@ -31,28 +30,9 @@ struct TestLink {
 QByteArray MakeConfigText(const std::vector<std::string>& globalLines,
                           const std::vector<TestLink>& links);
 
-// Records each message box and answers with the next scripted answer (OK when the
-// script has run out). Restores the previous handler when destroyed.
-class ScriptedMessageBoxes {
-public:
-    ScriptedMessageBoxes();
-    ~ScriptedMessageBoxes();
-    struct Shown {
-        QString text;
-        QString caption;
-        unsigned flags;
-    };
-    std::vector<int> answers;
-    std::vector<Shown> shown;
-    bool Saw(const QString& text) const;
-
-private:
-    launcher::MessageBoxHandler previous;
-};
-
 class FakeAppServices : public launcher::ILauncherAppServices {
 public:
-    explicit FakeAppServices(const LauncherConfig& config) : config(config) {}
+    explicit FakeAppServices(const LauncherConfig& configuration) : config(configuration) {}
     const LauncherConfig& Configuration() const override { return config; }
     void SetGameAddress(const std::string& address) override { gameAddress = address; }
     int RunLoadingThenGame() override {

@@ -26,8 +26,8 @@ public:
 
 class TestLayer : public CLayerDialog {
 public:
-    explicit TestLayer(QImage picture, bool withControls = true)
-        : CLayerDialog(std::move(picture), nullptr), withControls(withControls) {}
+    explicit TestLayer(QImage picture, bool controls = true)
+        : CLayerDialog(std::move(picture), nullptr), withControls(controls) {}
     int released = 0;
     int* releaseCounter = &released;
     int initialised = 0;

@@ -8,7 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "transforms/TestSupport.h"
+#include "support/Process.h"
+#include "support/TempFolder.h"
 #include "update/UpdateScript.h"
 #include "update/UpdateSignature.h"
 
@@ -31,11 +32,11 @@ protected:
         keyA_ = *GenerateSigningKeyPem();
         keyB_ = *GenerateSigningKeyPem();
         // Spaces, quotes and a dollar sign in every path the script handles.
-        appDir_ = root_.path() / "app dir 'q' \"d\" $x";
+        appDir_ = root_.Path() / "app dir 'q' \"d\" $x";
         cacheDir_ = appDir_ / "cache 'c'";
         fs::create_directories(cacheDir_);
         exePath_ = appDir_ / "Launcher it's";
-        marker_ = root_.path() / "marker";
+        marker_ = root_.Path() / "marker";
         InstallRunning(*SignImage(keyA_, DummyLauncher("old", marker_)));
     }
 
@@ -105,7 +106,7 @@ TEST_F(CLauncherUpdaterTest, SignedDownloadReplacesAndStartsTheLauncher) {
                 fs::perms::none);
 
     // What the application does on its way out: run the script with /bin/sh.
-    const auto run = testsupport::RunProcess({"/bin/sh", ScriptPath().string()}, root_.path());
+    const auto run = testsupport::RunProcess({"/bin/sh", ScriptPath().string()}, root_.Path());
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(ReadWholeFile(exePath_), newLauncher);
     EXPECT_EQ(ReadWholeFile(marker_), "new");
@@ -122,7 +123,7 @@ TEST_F(CLauncherUpdaterTest, ScriptWaitsForAnEndedProcessWithoutDelay) {
     WriteWholeFile(paths.downloadPath, DummyLauncher("new", marker_));
     WriteWholeFile(ScriptPath(), BuildUpdateShellScript(paths, 999999999));
     fs::permissions(paths.downloadPath, fs::perms(0755));
-    const auto run = testsupport::RunProcess({"/bin/sh", ScriptPath().string()}, root_.path());
+    const auto run = testsupport::RunProcess({"/bin/sh", ScriptPath().string()}, root_.Path());
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(ReadWholeFile(marker_), "new");
 }

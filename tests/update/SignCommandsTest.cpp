@@ -4,7 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "transforms/TestSupport.h"
+#include "support/Process.h"
+#include "support/TempFolder.h"
 #include "update/UpdateSignature.h"
 
 namespace {
@@ -18,7 +19,7 @@ class SignCommandsTest : public ::testing::Test {
 protected:
     testsupport::ProcessResult Tool(std::vector<std::string> args) {
         args.insert(args.begin(), LAUNCHER_TOOL_PATH);
-        return testsupport::RunProcess(args, scratch_.path());
+        return testsupport::RunProcess(args, scratch_.Path());
     }
     testsupport::TempFolder folder_;
     testsupport::TempFolder scratch_;
@@ -77,7 +78,7 @@ TEST_F(SignCommandsTest, UnsignedTamperedAndBadArgumentsFail) {
         {"sign", "--key", folder_ / "notakey.pem", exe},
         {"sign", "--key", folder_ / "missing.pem", exe},
         {"sign", "--key", key, folder_ / "missing"},
-        {"sign", "--key", key, folder_.path().string()},
+        {"sign", "--key", key, folder_.Path().string()},
         {"verify"},
         {"verify", folder_ / "missing"},
         {"verify", exe, "--same", exe},

@@ -5,7 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "transforms/TestSupport.h"
+#include "support/Process.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ TEST(QuoteForShell, EveryTextComesThroughAsOneWord) {
          {"plain", "with space", "it's", "'", "''", "\"q\" $HOME `id` \\n;*", "a\nb", ""}) {
         SCOPED_TRACE(text);
         const auto run = testsupport::RunProcess(
-            {"/bin/sh", "-c", "printf %s " + QuoteForShell(text)}, folder.path());
+            {"/bin/sh", "-c", "printf %s " + QuoteForShell(text)}, folder.Path());
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.output, text);
     }

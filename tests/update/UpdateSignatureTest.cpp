@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "transforms/TestSupport.h"
+#include "support/Process.h"
+#include "support/TempFolder.h"
 
 namespace {
 

@@ -66,7 +66,8 @@ protected:
             result = value;
             done = true;
         });
-        QTest::qWaitFor([&] { return done; }, kEventTimeoutMs);
+        if (!QTest::qWaitFor([&] { return done; }, kEventTimeoutMs))
+            ADD_FAILURE() << "no answer to " << expression.toStdString();
         return result;
     }
 
@@ -81,9 +82,10 @@ protected:
         const qsizetype before = navigations.size();
         RunScript(QStringLiteral("setTimeout(() => setTimeout(() => window.open('%1'), 0), 0)")
                       .arg(barrier));
-        QTest::qWaitFor(
-            [&] { return navigations.size() > before && navigations.back() == barrier; },
-            kEventTimeoutMs);
+        if (!QTest::qWaitFor(
+                [&] { return navigations.size() > before && navigations.back() == barrier; },
+                kEventTimeoutMs))
+            ADD_FAILURE() << "the barrier navigation did not come back";
         QStringList result = navigations;
         if (!result.isEmpty() && result.back() == barrier) result.removeLast();
         return result;

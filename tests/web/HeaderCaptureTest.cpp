@@ -68,7 +68,7 @@ TEST_P(HeaderCaptureTest, DeliversTheExactAddressOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Navigations, HeaderCaptureTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 class HeaderCaptureRulesTest : public BrowserFixture {};
 

@@ -29,7 +29,7 @@ public:
     // Never shrinks below the entries held, so no entry is ever lost.
     virtual void SetCapacity(int32_t n) {
         if (n <= count_ || n == capacity_) return;
-        items_ = static_cast<T*>(std::realloc(items_, sizeof(T) * static_cast<size_t>(n)));
+        items_ = static_cast<T*>(std::realloc(items_, kSlotBytes * static_cast<size_t>(n)));
         capacity_ = n;
     }
 
@@ -40,7 +40,7 @@ public:
 
     void RemoveAt(int32_t i) {
         if (i < 0 || i >= count_) return;
-        std::memmove(items_ + i, items_ + i + 1, sizeof(T) * static_cast<size_t>(count_ - i - 1));
+        std::memmove(items_ + i, items_ + i + 1, kSlotBytes * static_cast<size_t>(count_ - i - 1));
         --count_;
     }
 
@@ -60,6 +60,9 @@ public:
     static constexpr int32_t kInitialCapacity = 16;
 
 protected:
+    // T is itself a pointer in the lists of pointers; the slot is that pointer then.
+    static constexpr size_t kSlotBytes = sizeof(T);  // NOLINT(bugprone-sizeof-expression)
+
     T* items_ = nullptr;
     int32_t capacity_ = 0;
     int32_t count_ = 0;

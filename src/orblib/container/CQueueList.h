@@ -20,7 +20,7 @@ public:
         if (n <= 0) return;
         if (this->capacity_ < this->count_ + n) this->SetCapacity(this->count_ + n);
         std::memcpy(this->items_ + this->count_, appendList_.Items(),
-                    sizeof(T) * static_cast<size_t>(n));
+                    this->kSlotBytes * static_cast<size_t>(n));
         this->count_ += n;
         // Keeps the append storage so that steady traffic allocates nothing.
         appendList_.SetCount(0);

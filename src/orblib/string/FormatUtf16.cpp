@@ -70,6 +70,11 @@ std::string NumberFormat(const Spec& spec, bool withLength) {
     return f;
 }
 
+// The format is rebuilt from one parsed directive of the caller's format, whose
+// conversion and length the callers match to the type of value; the compiler cannot
+// see that through a string made at run time, hence the local exemption.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 template <typename V>
 void PutNumber(Output& out, const Spec& spec, V value) {
     const std::string f = NumberFormat(spec, true);
@@ -79,13 +84,16 @@ void PutNumber(Output& out, const Spec& spec, V value) {
         out.PutAscii(
             std::string_view(buffer, std::min<size_t>(static_cast<size_t>(n), sizeof buffer - 1)));
 }
+#pragma GCC diagnostic pop
 
+// long and ptrdiff_t are one type here but not on every data model (long stays 32
+// bits where pointers are 64 on some), so each length keeps its own branch.
 void PutSigned(Output& out, const Spec& spec, va_list& args) {
     const std::string& l = spec.length;
     if (l == "ll")
         PutNumber(out, spec, va_arg(args, long long));
     else if (l == "l")
-        PutNumber(out, spec, va_arg(args, long));
+        PutNumber(out, spec, va_arg(args, long));  // NOLINT(bugprone-branch-clone)
     else if (l == "z" || l == "t")
         PutNumber(out, spec, va_arg(args, ptrdiff_t));
     else if (l == "j")
@@ -99,7 +107,7 @@ void PutUnsigned(Output& out, const Spec& spec, va_list& args) {
     if (l == "ll")
         PutNumber(out, spec, va_arg(args, unsigned long long));
     else if (l == "l")
-        PutNumber(out, spec, va_arg(args, unsigned long));
+        PutNumber(out, spec, va_arg(args, unsigned long));  // NOLINT(bugprone-branch-clone)
     else if (l == "z" || l == "t")
         PutNumber(out, spec, va_arg(args, size_t));
     else if (l == "j")

@@ -10,9 +10,9 @@
 
 using namespace launcher;
 
-CLauncherLayerDlg::CLauncherLayerDlg(QImage background, QWidget* parent,
+CLauncherLayerDlg::CLauncherLayerDlg(QImage image, QWidget* parent,
                                      ILauncherAppServices& appServices)
-    : CLayerDialog(std::move(background), parent), services(appServices) {
+    : CLayerDialog(std::move(image), parent), services(appServices) {
     setObjectName("launcherLayer");
 }
 

@@ -11,7 +11,7 @@ class CLauncherControlDlg;
 class CLauncherLayerDlg : public CLayerDialog {
     Q_OBJECT
 public:
-    CLauncherLayerDlg(QImage background, QWidget* parent, launcher::ILauncherAppServices& services);
+    CLauncherLayerDlg(QImage image, QWidget* parent, launcher::ILauncherAppServices& services);
     ~CLauncherLayerDlg() override;
 
     CLauncherControlDlg* LauncherControls() const;
