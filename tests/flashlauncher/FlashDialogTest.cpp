@@ -125,7 +125,7 @@ TEST_F(FlashDialogTest, EndStopsTheMovieAndShowsTheLauncherAfterTheDialogEnded) 
     const int result = Run(*dialog, [&] {
         EXPECT_TRUE(dialog->FlashControl()->IsPlaying());
         Call(*dialog, "call", "end");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return launcherShown; }, kEventMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, kEventMs));
     });
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_TRUE(launcherShown);
