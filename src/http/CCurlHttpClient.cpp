@@ -1,5 +1,7 @@
 #include "http/CCurlHttpClient.h"
 
+#include <algorithm>
+
 #include "http/HttpClientState.h"
 #include "orblib/Clock.h"
 #include "orblib/Log.h"
@@ -148,8 +150,8 @@ void CCurlHttpClient::DispatchResponses() {
     bool queuedForWriter = false;
     {
         CLockGuard guard(&s.writerLock);
-        for (auto it = working.rbegin(); it != working.rend(); ++it) {
-            launcher::ResponsePtr& response = *it;
+        std::reverse(working.begin(), working.end());
+        for (launcher::ResponsePtr& response : working) {
             if (response->request && response->request->saveToFile && response->succeeded) {
                 s.writerQueue.push_back(std::move(response));
                 queuedForWriter = true;

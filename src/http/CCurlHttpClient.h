@@ -30,7 +30,7 @@ public:
     // stop flag once Shutdown has begun, in which case the request is destroyed at once
     // (its callback never runs). Never blocks on a transfer; any thread may call it,
     // completion callbacks included.
-    int AddRequest(CCurlHttpRequest* request);
+    int AddRequest(CCurlHttpRequest* handedOver);
 
     // Delivers every finished transfer the worker has handed over, on the calling
     // thread. May be re-entered from inside a callback on the same thread; one thread at

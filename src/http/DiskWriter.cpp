@@ -3,6 +3,7 @@
 #include "http/HttpClientState.h"
 #include "http/ResponseFileWriter.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace launcher {
@@ -28,8 +29,9 @@ void RunDiskWriter(HttpClientState& state) {
             continue;
         }
         // The dispatcher queues in reverse, so walking backwards writes in arrival order.
-        for (auto it = local.rbegin(); it != local.rend(); ++it) {
-            ResponsePtr response = std::move(*it);
+        std::reverse(local.begin(), local.end());
+        for (ResponsePtr& queued : local) {
+            ResponsePtr response = std::move(queued);
             // A file that cannot be stored is simply not cached; the next request for it
             // fetches it again.
             static_cast<void>(SaveScrambledBody(response->request->savePath, response->body));
