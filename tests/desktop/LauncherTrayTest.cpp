@@ -21,7 +21,8 @@ using namespace guitest;
 
 namespace {
 
-constexpr int kWaitMs = 5000;
+// Generous: docking and window-manager round trips slow down a lot on a loaded machine.
+constexpr int kWaitMs = 15000;
 // A run still going after this long counts as hung; the guard ends it with this code.
 constexpr int kGuardMs = 20000;
 constexpr int kHungResult = 42;

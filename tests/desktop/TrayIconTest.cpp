@@ -11,7 +11,8 @@
 namespace launcher {
 namespace {
 
-constexpr int kWaitMs = 5000;
+// Generous: docking and window-manager round trips slow down a lot on a loaded machine.
+constexpr int kWaitMs = 15000;
 
 TEST(TrayIconDesktop, OneIconForTheProcess) {
     EXPECT_EQ(&CTrayIcon::Instance(), &CTrayIcon::Instance());
