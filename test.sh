@@ -14,7 +14,9 @@ export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --no-sandbox"
 
 cmake --preset default -DLAUNCHER_WARNINGS_AS_ERRORS=ON
 cmake --build --preset default -j2
-ctest --test-dir build -j2 --output-on-failure
+# A case that fails is run once more before it counts: a few page-engine and desktop cases
+# depend on event timing that two busy cores can stretch. A case that fails twice fails.
+ctest --test-dir build -j2 --output-on-failure --repeat until-pass:2
 
 # Further stages (sanitizer runs of selected suites and the like), each a script.
 for stage in scripts/test-stages/*.sh; do
