@@ -104,6 +104,9 @@ protected:
     }
 
     ScriptedFetcher fetcher_;
+    // Fetchers a test swaps in: the service thread may still be in one when the test
+    // body ends, so they live until the server has stopped.
+    ScriptedFetcher caseFetchers_[2];
     TempFolder cacheFolder_{"srv-seam"};
     const std::filesystem::path cache_ = cacheFolder_.Path();
     int port_ = -1;
@@ -118,9 +121,10 @@ TEST_F(FetcherSeam, AsksForTheAddressAndCachePathAndAnswersWithTheResult) {
         {"fetched", true, "the body"},
         {"failed", false, "an error page"},
     };
-    for (const auto& c : cases) {
+    for (int i = 0; i < 2; ++i) {
+        const auto& c = cases[i];
         SCOPED_TRACE(c.name);
-        ScriptedFetcher fetcher;
+        ScriptedFetcher& fetcher = caseFetchers_[i];
         FileServer::SetResourceFetcher(&fetcher);
         MovieClient movie;
         ASSERT_TRUE(movie.Connect(port_) && movie.Handshake());
