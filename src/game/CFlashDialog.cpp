@@ -10,6 +10,7 @@
 #include "game/LoadPackageMovie.h"
 #include "game/WhiteKeyMask.h"
 #include "platform/DesktopServices.h"
+#include "platform/DialogKeys.h"
 
 CFlashDialog::CFlashDialog(const LauncherConfig& configuration, std::function<void()> onEnd,
                            QWidget* parent)
@@ -138,13 +139,5 @@ bool CFlashDialog::eventFilter(QObject* watched, QEvent* event) {
 
 void CFlashDialog::keyPressEvent(QKeyEvent* event) {
     // Enter and Escape belong to the movie; they must not close the launcher.
-    switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Escape:
-            event->accept();
-            return;
-        default:
-            QDialog::keyPressEvent(event);
-    }
+    if (!launcher::SwallowDialogEndingKey(event)) QDialog::keyPressEvent(event);
 }

@@ -27,6 +27,7 @@
 #include "orblib/Clock.h"
 #include "orblib/Log.h"
 #include "platform/DesktopServices.h"
+#include "platform/DialogKeys.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/TrayIcon.h"
 #include "ui/controls/SkinButton.h"
@@ -385,15 +386,7 @@ void CGameDialog::mouseMoveEvent(QMouseEvent* event) {
 
 void CGameDialog::keyPressEvent(QKeyEvent* event) {
     // Enter and Escape belong to the game, never to the dialog.
-    switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Escape:
-            event->accept();
-            return;
-        default:
-            QDialog::keyPressEvent(event);
-    }
+    if (!launcher::SwallowDialogEndingKey(event)) QDialog::keyPressEvent(event);
 }
 
 void CGameDialog::changeEvent(QEvent* event) {

@@ -14,6 +14,7 @@
 #include "loading/LoadingRules.h"
 #include "loading/SkinColorKey.h"
 #include "orblib/Log.h"
+#include "platform/DialogKeys.h"
 #include "platform/ProcessStart.h"
 #include "ui/controls/SkinButton.h"
 #include "ui/controls/SkinProgressBar.h"
@@ -203,15 +204,7 @@ void UpdateDlg::paintEvent(QPaintEvent*) {
 void UpdateDlg::keyPressEvent(QKeyEvent* event) {
     // Enter and Escape would end the dialog; loading ends only by finishing or by the
     // close button.
-    switch (event->key()) {
-        case Qt::Key_Escape:
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            event->accept();
-            return;
-        default:
-            QDialog::keyPressEvent(event);
-    }
+    if (!launcher::SwallowDialogEndingKey(event)) QDialog::keyPressEvent(event);
 }
 
 void UpdateDlg::mousePressEvent(QMouseEvent* event) {

@@ -1,5 +1,7 @@
 #include "ui/launcher/LauncherRules.h"
 
+#include "platform/DialogKeys.h"
+
 namespace launcher {
 
 bool IsButtonLink(int type) {
@@ -28,9 +30,7 @@ std::string CloseCaption(std::string_view initname, std::string_view executableB
 }
 
 KeyAction ClassifyLauncherKey(int key, Qt::KeyboardModifiers modifiers, bool hasText) {
-    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
-        return KeyAction::kNoDialogKey;
-    }
+    if (IsDialogEndingKey(key)) return KeyAction::kNoDialogKey;
     if (key == Qt::Key_F5) return KeyAction::kReload;
     if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return KeyAction::kConsume;
     if (modifiers & Qt::ControlModifier) return KeyAction::kConsume;
